@@ -1,0 +1,37 @@
+#pragma once
+// Decoding a text through the substitution table, and cutting it into lines.
+
+#include "table.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vexlora {
+
+// The concatenation of the entries of all bytes of input.
+[[nodiscard]] AnsiText decodeText(const SubstitutionTable& table, std::string_view input);
+
+// Appends the decoded input to out; the output is sized once, from the
+// entries' lengths.
+void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out);
+
+// Cuts text into pieces of `width` bytes (width >= 1), each followed by CR LF.
+// Breaks already in the text are ordinary bytes.
+[[nodiscard]] AnsiText wrapLines(std::string_view text, std::int32_t width);
+
+// wrapLines over a text that arrives in pieces: the position in the current
+// line carries over from one piece to the next.
+class LineWrapper {
+public:
+    explicit LineWrapper(std::int32_t width);
+    void feed(std::string_view text, AnsiText& out);
+    // Ends the last, shorter line.
+    void finish(AnsiText& out);
+
+private:
+    std::size_t width_;
+    std::size_t column_ = 0;
+};
+
+} // namespace vexlora

@@ -1,0 +1,14 @@
+#pragma once
+// Turning the bytes of a loaded text file into the text of the input pane.
+
+#include "table.hpp"
+
+#include <string_view>
+
+namespace vexlora {
+
+// Every byte but CR and LF becomes the current text of its cell, so a NUL,
+// which no field can hold, arrives as cell 0's "{0}".
+[[nodiscard]] AnsiText loadedText(const SubstitutionTable& table, std::string_view fileBytes);
+
+} // namespace vexlora

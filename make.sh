@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test in one place:
+#   ./make.sh run     build and start the program
+#   ./make.sh test    build and run every test
+#   ./make.sh bench   build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+          fonts-freefont-ttf)
+JOBS=$(nproc)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}" "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure DIR [cmake options...]
+configure() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+case "${1:-}" in
+    run)
+        install_missing
+        configure build
+        shift
+        exec build/app/vexlora "$@"
+        ;;
+    test)
+        install_missing
+        configure build
+        QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$JOBS"
+        ;;
+    bench)
+        install_missing
+        configure build -DVEXLORA_BENCH=ON
+        shift
+        exec bench/run.sh build "$@"
+        ;;
+    *)
+        echo "usage: $0 run|test|bench" >&2
+        exit 2
+        ;;
+esac
