@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-freefont-ttf)
+          fonts-freefont-ttf desktop-file-utils dpkg-dev file)
 JOBS=$(nproc)
 
 install_missing() {
