@@ -1,0 +1,35 @@
+#include "core/loader.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vexlora;
+
+namespace {
+
+TEST(LoadedText, NulBecomesTheTextOfCellZero) {
+    SubstitutionTable table = identityTable();
+    EXPECT_EQ(loadedText(table, std::string_view("A\0B", 3)), "A{0}B");
+    // The cell, not the entry: an edit of cell 0 alone changes what a NUL loads as.
+    table.cells[0] = "<nul>";
+    EXPECT_EQ(loadedText(table, std::string_view("\0", 1)), "<nul>");
+}
+
+TEST(LoadedText, LineBreaksSurviveEverySet) {
+    for (const PresetKind kind : {PresetKind::Identity, PresetKind::BlankControls,
+                                  PresetKind::BlankControlsKeepBreaks}) {
+        SubstitutionTable table = identityTable();
+        applyPreset(table, kind);
+        EXPECT_EQ(loadedText(table, "a\r\nb\nc\r"), "a\r\nb\nc\r") << static_cast<int>(kind);
+    }
+}
+
+TEST(LoadedText, OtherBytesTakeTheirCellText) {
+    SubstitutionTable table = identityTable();
+    applyPreset(table, PresetKind::BlankControls);
+    EXPECT_EQ(loadedText(table, "a\tb"), "a b");
+    setEntry(table, 'b', "");
+    setEntry(table, 'c', "CCC");
+    EXPECT_EQ(loadedText(table, "abc"), "aCCC");
+}
+
+} // namespace
