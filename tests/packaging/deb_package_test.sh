@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this build tree, unpacks it into an empty root (the machine
+# itself is left alone) and uses what a user would get from installing it.
+# usage: deb_package_test.sh CPACK_CONFIG VERSION WINDOW_BUILT(yes|no) SOURCE_DESKTOP_ENTRY
+set -euo pipefail
+export LC_ALL=C.UTF-8
+cpack_config=$1 version=$2 window_built=$3 source_desktop_entry=$4
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL $*"
+    failures=$((failures + 1))
+}
+
+if ! cpack --config "$cpack_config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "FAIL cpack could not build the package"
+    exit 1
+fi
+debs=("$work"/out/*.deb)
+if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
+    echo "FAIL expected one .deb, found: ${debs[*]}"
+    exit 1
+fi
+deb=${debs[0]}
+echo "package $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+# Control fields; the dependencies must have come from dpkg-shlibdeps.
+[[ $(dpkg-deb -f "$deb" Package) == vexlora ]] || fail "package name is not vexlora"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+expected_libraries=(libc6 libstdc++6)
+[[ $window_built == yes ]] && expected_libraries+=(libqt6widgets6 libqt6gui6 libqt6core6)
+for library in "${expected_libraries[@]}"; do
+    grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+expected_files=(usr/bin/vexlora-recode usr/share/man/man1/vexlora-recode.1)
+for stem in koi8-r koi8-u cp866 iso-8859-5 maccyrillic cp855 windows-1251 \
+    layout-upper layout-lower blank-controls blank-controls-keep-breaks; do
+    expected_files+=("usr/share/vexlora/charsets/$stem.charset")
+done
+icon_sizes=(16 32 48 64 128 256)
+window_files=(usr/bin/vexlora usr/share/man/man1/vexlora.1 usr/share/applications/vexlora.desktop
+    usr/share/icons/hicolor/scalable/apps/vexlora.svg)
+for size in "${icon_sizes[@]}"; do
+    window_files+=("usr/share/icons/hicolor/${size}x${size}/apps/vexlora.png")
+done
+if [[ $window_built == yes ]]; then
+    expected_files+=("${window_files[@]}")
+else
+    for file in "${window_files[@]}"; do
+        [[ ! -e $root/$file ]] || fail "$file is packaged although the window is not built"
+    done
+fi
+for file in "${expected_files[@]}"; do
+    [[ -f $root/$file ]] || fail "$file is missing from the package"
+done
+for file in usr/bin/vexlora-recode usr/bin/vexlora; do
+    [[ ! -e $root/$file || -x $root/$file ]] || fail "$file is not executable"
+done
+
+# Every bundled charset is a full table: 256 CR LF lines for the codes 000..255 in order.
+for charset in "$root"/usr/share/vexlora/charsets/*.charset; do
+    codes=$(awk 'BEGIN { RS = "\r\n" } { printf "%s ", substr($0, 1, 4) }' "$charset")
+    expected_codes=$(for ((c = 0; c < 256; c++)); do printf '%03d= ' "$c"; done)
+    [[ $codes == "$expected_codes" ]] || fail "$(basename "$charset") is not 256 lines 000= to 255="
+done
+
+if [[ $window_built == yes ]]; then
+    for size in "${icon_sizes[@]}"; do
+        png=$root/usr/share/icons/hicolor/${size}x${size}/apps/vexlora.png
+        [[ -f $png ]] || continue
+        file -b "$png" | grep -q "PNG image data, $size x $size" ||
+            fail "${size}x${size} icon is not a $size x $size PNG: $(file -b "$png")"
+    done
+fi
+
+# The installed programs run from the unpacked root with the system's libraries.
+recoder=$root/usr/bin/vexlora-recode
+charsets=$root/usr/share/vexlora/charsets
+if [[ -x $recoder ]]; then
+    version_text=$("$recoder" --version) || fail "installed vexlora-recode --version failed"
+    grep -qF "$version" <<<"$version_text" || fail "--version does not name $version: $version_text"
+
+    mail='Здравствуйте! Письмо в KOI8-R.'
+    printf '%s\n' "$mail" | iconv -f UTF-8 -t KOI8-R >"$work/mail.koi8"
+    "$recoder" --charset "$charsets/koi8-r.charset" "$work/mail.koi8" >"$work/mail.out" ||
+        fail "installed vexlora-recode could not decode through koi8-r.charset"
+    decoded=$(iconv -f WINDOWS-1251 -t UTF-8 "$work/mail.out")
+    [[ $decoded == "$mail" ]] || fail "KOI8-R mail decoded as '$decoded'"
+
+    typed=$(printf 'priwet, mir\n' | "$recoder" --charset "$charsets/layout-lower.charset" --utf8)
+    [[ $typed == 'привет, мир' ]] || fail "layout-lower.charset turned 'priwet, mir' into '$typed'"
+fi
+
+# desktop-file-validate prints hints and warnings too; a clean entry prints nothing.
+desktop_entry=$source_desktop_entry
+[[ $window_built == yes ]] && desktop_entry=$root/usr/share/applications/vexlora.desktop
+if [[ -f $desktop_entry ]]; then
+    if ! report=$(desktop-file-validate "$desktop_entry" 2>&1) || [[ -n $report ]]; then
+        fail "desktop-file-validate: $report"
+    fi
+    for key in 'Exec=vexlora %f' 'Icon=vexlora' 'Categories=Utility;TextTools;' 'MimeType=text/plain;'; do
+        grep -qxF "$key" "$desktop_entry" || fail "desktop entry lacks '$key'"
+    done
+fi
+
+[[ $failures -eq 0 ]]
