@@ -1,22 +1,21 @@
 #include "decode.hpp"
 
+#include "decode_paths.hpp"
+
 #include <algorithm>
 #include <cstring>
 
 namespace vexlora {
 
 void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out) {
-    std::size_t total = 0;
-    for (const char c : input)
-        total += table.entries[static_cast<unsigned char>(c)].size();
-    std::size_t at = out.size();
+    using namespace decode_paths;
+    const DecodePlan plan(table);
+    const Kernel& kernel = bestKernel();
+    const std::size_t total = kernel.decodedSize(plan, input);
+    const std::size_t at = out.size();
+    out.resize(at + total + kSlotSize);
+    kernel.decodeInto(plan, input, out.data() + at);
     out.resize(at + total);
-    char* dst = out.data();
-    for (const char c : input) {
-        const TableEntry& entry = table.entries[static_cast<unsigned char>(c)];
-        std::memcpy(dst + at, entry.data(), entry.size());
-        at += entry.size();
-    }
 }
 
 AnsiText decodeText(const SubstitutionTable& table, std::string_view input) {
@@ -25,22 +24,43 @@ AnsiText decodeText(const SubstitutionTable& table, std::string_view input) {
     return out;
 }
 
-LineWrapper::LineWrapper(std::int32_t width) : width_(width < 1 ? 1 : static_cast<std::size_t>(width)) {}
+namespace {
+
+// Short lines are copied as one fixed block, so narrow widths cost no call per line.
+constexpr std::size_t kShortLine = 16;
+
+} // namespace
+
+LineWrapper::LineWrapper(std::int32_t width)
+    : width_(width < 1 ? 1 : static_cast<std::size_t>(width)) {}
 
 void LineWrapper::feed(std::string_view text, AnsiText& out) {
     // Lines cannot outnumber the bytes, so this bound never depends on the width alone.
     const std::size_t breaks = (column_ + text.size()) / width_;
-    out.reserve(out.size() + text.size() + 2 * breaks + 2);
-    while (!text.empty()) {
-        const std::size_t take = std::min(width_ - column_, text.size());
-        out.append(text.data(), take);
-        text.remove_prefix(take);
+    const std::size_t at = out.size();
+    const std::size_t grown = text.size() + 2 * breaks;
+    out.resize(at + grown + kShortLine);
+    char* dst = out.data() + at;
+    const char* src = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const std::size_t take = std::min(width_ - column_, left);
+        if (take <= kShortLine && left >= kShortLine)
+            std::memcpy(dst, src, kShortLine);
+        else
+            std::memcpy(dst, src, take);
+        dst += take;
+        src += take;
+        left -= take;
         column_ += take;
         if (column_ == width_) {
-            out += "\r\n";
+            dst[0] = '\r';
+            dst[1] = '\n';
+            dst += 2;
             column_ = 0;
         }
     }
+    out.resize(at + grown);
 }
 
 void LineWrapper::finish(AnsiText& out) {

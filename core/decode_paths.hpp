@@ -1,0 +1,89 @@
+#pragma once
+// The decoding kernels behind decodeAppend, one per instruction set. Internal to
+// the core; the tests call every kernel the processor has against the scalar one.
+
+#include "table.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace vexlora::decode_paths {
+
+// Entries up to this length are copied as one fixed-size block, which is why
+// the output needs this much slack past its end.
+inline constexpr std::size_t kSlotSize = 16;
+
+// What the kernels need from a table, laid out for fast lookup.
+struct DecodePlan {
+    explicit DecodePlan(const SubstitutionTable& table);
+
+    const SubstitutionTable& table;
+    std::array<std::size_t, 256> length{};
+    // The entry's byte where the entry is one byte long.
+    std::array<unsigned char, 256> byteOf{};
+    // Bytes whose entry is not one byte long, as a bit set: bit (b >> 4) & 7 of
+    // lowHalf[b & 15] for b < 128, of highHalf[b & 15] for the others.
+    std::array<unsigned char, 16> lowHalf{};
+    std::array<unsigned char, 16> highHalf{};
+    bool allOneByte = true;
+    std::array<std::array<char, kSlotSize>, 256> slots{};
+};
+
+struct Kernel {
+    const char* name;
+    // The exact length of the decoded input.
+    std::size_t (*decodedSize)(const DecodePlan& plan, std::string_view input);
+    // Writes the decoded input to out, which holds decodedSize + kSlotSize bytes.
+    void (*decodeInto)(const DecodePlan& plan, std::string_view input, char* out);
+};
+
+// The portable reference; never needs a particular processor.
+extern const Kernel kScalarKernel;
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VEXLORA_X86_KERNELS 1
+// Only to be run where the processor has the instruction set of the name.
+extern const Kernel kSsse3Kernel;
+extern const Kernel kAvx2Kernel;
+#endif
+
+// The kernels this processor can run, the scalar one first.
+[[nodiscard]] std::vector<Kernel> availableKernels();
+
+// The fastest of the available kernels, chosen once.
+[[nodiscard]] const Kernel& bestKernel();
+
+[[nodiscard]] inline bool isSpecial(const DecodePlan& plan, unsigned char b) {
+    const auto& half = b < 128 ? plan.lowHalf : plan.highHalf;
+    return ((half[b & 15] >> ((b >> 4) & 7)) & 1) != 0;
+}
+
+// The scalar steps, shared by the vector kernels for the blocks they cannot do.
+[[nodiscard]] inline std::size_t sumLengths(const DecodePlan& plan, const unsigned char* in,
+                                            std::size_t n) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        total += plan.length[in[i]];
+    return total;
+}
+
+// Copies each entry as a fixed-size slot, then steps by its real length, so the
+// common short entries take no branch on their length.
+inline char* copyEntries(const DecodePlan& plan, const unsigned char* in, std::size_t n,
+                         char* out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = in[i];
+        const std::size_t len = plan.length[b];
+        if (len <= kSlotSize) [[likely]]
+            std::memcpy(out, plan.slots[b].data(), kSlotSize);
+        else
+            std::memcpy(out, plan.table.entries[b].data(), len);
+        out += len;
+    }
+    return out;
+}
+
+} // namespace vexlora::decode_paths

@@ -1,0 +1,243 @@
+#include "core/decode.hpp"
+#include "core/decode_paths.hpp"
+#include "core/table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace vexlora;
+using namespace vexlora::decode_paths;
+
+namespace {
+
+// The definition itself: each byte's entry, appended one after another.
+std::string referenceDecode(const SubstitutionTable& table, std::string_view input) {
+    std::string out;
+    for (const char c : input)
+        out += table.entries[static_cast<unsigned char>(c)];
+    return out;
+}
+
+// Runs a kernel into a buffer with a guard zone past the slack it may use.
+std::string decodeWith(const Kernel& kernel, const SubstitutionTable& table,
+                       std::string_view input) {
+    constexpr char kGuard = '\x5A';
+    constexpr std::size_t kGuardSize = 64;
+    const DecodePlan plan(table);
+    const std::size_t size = kernel.decodedSize(plan, input);
+    std::string buffer(size + kSlotSize + kGuardSize, kGuard);
+    kernel.decodeInto(plan, input, buffer.data());
+    EXPECT_EQ(buffer.substr(size + kSlotSize), std::string(kGuardSize, kGuard))
+        << "wrote past the slack";
+    return buffer.substr(0, size);
+}
+
+std::optional<Kernel> kernelNamed(std::string_view name) {
+    for (const Kernel& kernel : availableKernels())
+        if (kernel.name == name)
+            return kernel;
+    return std::nullopt;
+}
+
+std::string randomText(std::mt19937& random, std::size_t length, std::string_view alphabet) {
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string text(length, '\0');
+    for (char& c : text)
+        c = alphabet[pick(random)];
+    return text;
+}
+
+std::string allBytes() {
+    std::string bytes(256, '\0');
+    for (int b = 0; b < 256; ++b)
+        bytes[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    return bytes;
+}
+
+SubstitutionTable randomOneByteTable(std::mt19937& random) {
+    SubstitutionTable table;
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int b = 0; b < 256; ++b)
+        setEntry(table, static_cast<unsigned char>(b),
+                 std::string(1, static_cast<char>(byte(random))));
+    return table;
+}
+
+// Entries of 0 to 40 bytes, around the slot size too, in random places.
+SubstitutionTable randomMixedTable(std::mt19937& random) {
+    SubstitutionTable table = randomOneByteTable(random);
+    const std::size_t lengths[] = {0, 0, 2, 3, 3, 7, 8, 15, 16, 17, 40};
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const std::size_t length : lengths) {
+        const auto code = static_cast<unsigned char>(byte(random));
+        setEntry(table, code, randomText(random, length, allBytes()));
+    }
+    return table;
+}
+
+SubstitutionTable blankControlsWithLongEntries() {
+    SubstitutionTable table = identityTable();
+    applyPreset(table, PresetKind::BlankControls);
+    setEntry(table, 0x7F, "");
+    setEntry(table, 'e', "[e]");
+    setEntry(table, 0xEE, "\xEE\xEE\xEE");
+    setEntry(table, 'q', "a replacement longer than one slot");
+    return table;
+}
+
+SubstitutionTable layoutTable() {
+    SubstitutionTable table = identityTable();
+    applyLayoutPairs(table, false);
+    return table;
+}
+
+struct NamedTable {
+    std::string name;
+    SubstitutionTable table;
+};
+
+std::vector<NamedTable> tablesToTry() {
+    std::mt19937 random(20261222);
+    std::vector<NamedTable> tables{
+        {"identity", identityTable()},
+        {"layout", layoutTable()},
+        {"blank controls with long entries", blankControlsWithLongEntries()},
+        {"all empty", SubstitutionTable{}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        tables.push_back({"random one-byte " + std::to_string(i), randomOneByteTable(random)});
+        tables.push_back({"random mixed " + std::to_string(i), randomMixedTable(random)});
+    }
+    return tables;
+}
+
+// Bytes whose entry is one byte long, so that whole vector blocks stay clean.
+std::string oneByteAlphabet(const SubstitutionTable& table) {
+    std::string alphabet;
+    for (int b = 0; b < 256; ++b)
+        if (table.entries[static_cast<std::size_t>(b)].size() == 1)
+            alphabet += static_cast<char>(b);
+    return alphabet.empty() ? std::string("a") : alphabet;
+}
+
+class DecodeKernel : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        kernel_ = kernelNamed(GetParam());
+        if (!kernel_)
+            GTEST_SKIP() << "this processor lacks " << GetParam();
+    }
+
+    void expectMatchesReference(const NamedTable& named, std::string_view input) {
+        EXPECT_EQ(decodeWith(*kernel_, named.table, input), referenceDecode(named.table, input))
+            << named.name << ", input of " << input.size() << " bytes";
+    }
+
+    std::optional<Kernel> kernel_;
+};
+
+TEST_P(DecodeKernel, DecodesEveryByteValue) {
+    std::string bytes = allBytes();
+    const std::string reversed(bytes.rbegin(), bytes.rend());
+    for (const NamedTable& named : tablesToTry()) {
+        expectMatchesReference(named, bytes);
+        expectMatchesReference(named, reversed);
+        expectMatchesReference(named, bytes + bytes + reversed);
+    }
+}
+
+TEST_P(DecodeKernel, MatchesReferenceOnRandomInputsAroundTheBlockSizes) {
+    std::mt19937 random(7);
+    const std::string everyByte = allBytes();
+    for (const NamedTable& named : tablesToTry()) {
+        const std::string clean = oneByteAlphabet(named.table);
+        for (std::size_t length = 0; length <= 300; ++length) {
+            expectMatchesReference(named, randomText(random, length, everyByte));
+            expectMatchesReference(named, randomText(random, length, clean));
+        }
+    }
+}
+
+// One byte with a longer or empty entry among clean ones, at every position of
+// a few blocks: the block holding it must fall back, its neighbours must not.
+TEST_P(DecodeKernel, HandlesALoneSpecialByteAtEveryPosition) {
+    const SubstitutionTable identity = identityTable();
+    SubstitutionTable withEmpty = identity;
+    setEntry(withEmpty, 0xFF, "");
+    const NamedTable tables[] = {{"identity, NUL", identity}, {"empty 0xFF", withEmpty}};
+    const char specials[] = {'\0', '\xFF'};
+    for (std::size_t t = 0; t < 2; ++t) {
+        std::mt19937 random(11);
+        const std::string clean = oneByteAlphabet(tables[t].table);
+        const std::string base = randomText(random, 100, clean);
+        for (std::size_t at = 0; at < base.size(); ++at) {
+            std::string input = base;
+            input[at] = specials[t];
+            expectMatchesReference(tables[t], input);
+        }
+    }
+}
+
+TEST_P(DecodeKernel, MatchesReferenceOnLargeInputs) {
+    std::mt19937 random(3);
+    const std::string everyByte = allBytes();
+    for (const NamedTable& named : tablesToTry()) {
+        for (const std::size_t length : {std::size_t{65536}, std::size_t{1000003}}) {
+            expectMatchesReference(named, randomText(random, length, everyByte));
+            expectMatchesReference(named, randomText(random, length, oneByteAlphabet(named.table)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, DecodeKernel, ::testing::Values("scalar", "ssse3", "avx2"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(DecodeKernels, TheChosenKernelIsAvailableAndDecodeTextUsesIt) {
+    const std::vector<Kernel> kernels = availableKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_STREQ(kernels.front().name, "scalar");
+    EXPECT_STREQ(bestKernel().name, kernels.back().name);
+
+    std::mt19937 random(5);
+    for (const NamedTable& named : tablesToTry()) {
+        const std::string input = randomText(random, 5000, allBytes());
+        EXPECT_EQ(decodeText(named.table, input), referenceDecode(named.table, input))
+            << named.name;
+    }
+}
+
+std::string referenceWrap(std::string_view text, std::size_t width) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += width)
+        out.append(text.substr(at, width)).append("\r\n");
+    return out;
+}
+
+// Narrow lines are copied in fixed blocks: widths and lengths around the block
+// size, fed whole and in uneven pieces.
+TEST(LineWrapperBlocks, MatchesReferenceAroundTheBlockSize) {
+    std::mt19937 random(13);
+    for (const std::int32_t width : {1, 2, 3, 15, 16, 17, 31, 80, INT_MAX}) {
+        for (std::size_t length = 0; length <= 200; ++length) {
+            const std::string text = randomText(random, length, allBytes());
+            const std::string expected = referenceWrap(text, static_cast<std::size_t>(width));
+            SCOPED_TRACE("width " + std::to_string(width) + ", length " + std::to_string(length));
+            EXPECT_EQ(wrapLines(text, width), expected);
+
+            LineWrapper wrapper(width);
+            AnsiText out = "head";
+            for (std::size_t at = 0, piece = 1; at < text.size();
+                 at += piece, piece = piece * 3 % 37)
+                wrapper.feed(std::string_view(text).substr(at, piece), out);
+            wrapper.finish(out);
+            EXPECT_EQ(out, "head" + expected);
+        }
+    }
+}
+
+} // namespace
