@@ -1,0 +1,165 @@
+#include "ansi_qstring.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace vexlora::ui {
+namespace {
+
+constexpr char16_t kParagraphSeparator = 0x2029;
+constexpr char16_t kLineSeparator = 0x2028;
+constexpr char16_t kPictureOfNul = 0x2400;
+constexpr char16_t kPictureOfDelete = 0x2421;
+
+[[nodiscard]] constexpr bool isPictured(unsigned char byte) {
+    return (byte >= 0x01 && byte < 0x20 && byte != '\t') || byte == 0x7F;
+}
+
+[[nodiscard]] constexpr char16_t pictureOf(unsigned char byte) {
+    return byte == 0x7F ? kPictureOfDelete : static_cast<char16_t>(kPictureOfNul + byte);
+}
+
+// What each byte shows as: its Windows-1251 character or its control picture.
+constexpr std::array<char16_t, 256> kShown = [] {
+    std::array<char16_t, 256> shown = kCp1251ToUnicode;
+    for (int b = 0; b < 256; ++b)
+        if (isPictured(static_cast<unsigned char>(b)))
+            shown[b] = pictureOf(static_cast<unsigned char>(b));
+    return shown;
+}();
+
+// The byte of every UTF-16 unit, -1 where Windows-1251 has none. Control
+// pictures and raw control characters both read as the control byte; NUL
+// reads as nothing (-2).
+constexpr int kNoByte = -1;
+constexpr int kDropped = -2;
+
+struct ReverseTable {
+    std::array<std::int16_t, 0x10000> byteOf{};
+    ReverseTable() {
+        byteOf.fill(kNoByte);
+        for (int b = 0; b < 256; ++b)
+            byteOf[kCp1251ToUnicode[b]] = static_cast<std::int16_t>(b);
+        for (int b = 1; b < 256; ++b)
+            if (isPictured(static_cast<unsigned char>(b)))
+                byteOf[pictureOf(static_cast<unsigned char>(b))] = static_cast<std::int16_t>(b);
+        byteOf[0] = kDropped;
+    }
+};
+
+const ReverseTable& reverseTable() {
+    static const ReverseTable table;
+    return table;
+}
+
+[[nodiscard]] bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+[[nodiscard]] bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// Appends the bytes of text; `lineBreak` tells which units are a pane's line breaks.
+template <typename IsLineBreak>
+AnsiText bytesOf(QStringView text, IsLineBreak isLineBreak) {
+    const auto& byteOf = reverseTable().byteOf;
+    AnsiText out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (isLineBreak(c)) {
+            out += "\r\n";
+            continue;
+        }
+        // A character outside the BMP is one character the code page lacks.
+        if (isHighSurrogate(c) && i + 1 < size && isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            out += '?';
+            continue;
+        }
+        const int byte = byteOf[c];
+        if (byte >= 0)
+            out += static_cast<char>(byte);
+        else if (byte == kNoByte)
+            out += '?';
+    }
+    return out;
+}
+
+[[nodiscard]] QString shownOf(std::string_view bytes, bool crLfIsBreak) {
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    qsizetype at = 0;
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (crLfIsBreak && byte == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
+            dst[at++] = kParagraphSeparator;
+            ++i;
+            continue;
+        }
+        if (byte != 0)
+            dst[at++] = kShown[byte];
+    }
+    out.truncate(at);
+    return out;
+}
+
+} // namespace
+
+QString toPaneString(std::string_view bytes) { return shownOf(bytes, true); }
+
+AnsiText fromPaneString(QStringView text) {
+    return bytesOf(text, [](char16_t c) {
+        return c == kParagraphSeparator || c == kLineSeparator || c == u'\n';
+    });
+}
+
+QString toCellString(std::string_view bytes) { return shownOf(bytes, false); }
+
+AnsiText fromCellString(QStringView text) {
+    return bytesOf(text, [](char16_t) { return false; });
+}
+
+std::optional<unsigned char> byteOfPaneChar(char16_t c) {
+    if (c == kParagraphSeparator || c == kLineSeparator)
+        return static_cast<unsigned char>('\r');
+    const int byte = reverseTable().byteOf[c];
+    if (byte == kDropped)
+        return std::nullopt;
+    return static_cast<unsigned char>(byte == kNoByte ? '?' : byte);
+}
+
+QString toClipboardString(QStringView shown) {
+    QString out;
+    out.reserve(shown.size());
+    for (const QChar qc : shown) {
+        const char16_t c = qc.unicode();
+        if (c == kParagraphSeparator || c == kLineSeparator)
+            out += u'\n';
+        else if (c == kPictureOfDelete)
+            out += QChar(0x7F);
+        else if (c > kPictureOfNul && c < kPictureOfNul + 0x20 && c != kPictureOfNul + '\t')
+            out += QChar(static_cast<char16_t>(c - kPictureOfNul));
+        else
+            out += qc;
+    }
+    return out;
+}
+
+QString fromClipboardString(QStringView pasted) {
+    QString out;
+    out.reserve(pasted.size());
+    const qsizetype size = pasted.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = pasted[i].unicode();
+        if (c == u'\r' && i + 1 < size && pasted[i + 1] == u'\n')
+            continue; // the "\n" that follows makes the break
+        if (c == u'\n')
+            out += QChar(kParagraphSeparator);
+        else if (c < 0x80 && isPictured(static_cast<unsigned char>(c)))
+            out += QChar(pictureOf(static_cast<unsigned char>(c)));
+        else if (c != 0)
+            out += pasted[i];
+    }
+    return out;
+}
+
+} // namespace vexlora::ui

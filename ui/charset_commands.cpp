@@ -1,0 +1,49 @@
+#include "charset_commands.hpp"
+
+#include "app_state.hpp"
+#include "dialogs.hpp"
+#include "refresh.hpp"
+
+#include "core/charset.hpp"
+#include "core/file_io.hpp"
+
+namespace vexlora::ui {
+namespace {
+
+const QString kErrorTitle = QStringLiteral("Ошибка");
+
+} // namespace
+
+void saveCharsetFile(AppState& app) {
+    const std::string chosen = app.dialogs.askSaveFileName();
+    if (chosen.empty())
+        return;
+    const std::string name = withCharsetExtension(chosen);
+    const FileWrite written = writeFileReplacing(name, writeCharset(app.table));
+    switch (written.status) {
+    case FileWrite::Status::Ok: break;
+    case FileWrite::Status::CannotCreate:
+        app.dialogs.showMessage(kErrorTitle,
+                                QStringLiteral("Ошибка создания файла\n") + displayedPath(name));
+        break;
+    case FileWrite::Status::WriteFailed:
+        app.dialogs.showMessage(kErrorTitle,
+                                QStringLiteral("Ошибка записи файла\n") + displayedPath(name));
+        break;
+    }
+}
+
+void openCharsetFile(AppState& app) {
+    const std::string name = app.dialogs.askOpenFileName();
+    if (name.empty())
+        return;
+    const FileRead read = readTextFile(name);
+    if (read.status != FileRead::Status::Ok) {
+        app.dialogs.showMessage(kErrorTitle, QStringLiteral("Ошибка чтения\n") + displayedPath(name));
+        return;
+    }
+    readCharset(app.table, read.bytes);
+    showTableCells(app);
+}
+
+} // namespace vexlora::ui

@@ -1,0 +1,121 @@
+#include "event_loop.hpp"
+
+#include "commands.hpp"
+#include "dialogs.hpp"
+#include "keyboard_filter.hpp"
+#include "main_window.hpp"
+#include "refresh.hpp"
+#include "text_loading.hpp"
+
+#include <QApplication>
+
+namespace vexlora::ui {
+
+void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
+    // The event that came with the Escape is still handled.
+    if (escapePressed)
+        app.quit = true;
+    if (event.kind == EventKind::FileDrop)
+        loadDroppedFiles(app, event.paths);
+    const bool isNotification = event.kind == EventKind::Notification;
+    const bool isCell = isNotification && event.control >= 0 && event.control < kCellCount;
+    if (isCell && event.notification == NotificationType::TextChange) {
+        // Cell 0 is the exception: typing into it changes the cell, not entry 0.
+        AnsiText text = app.window.cellText(event.control);
+        if (event.control > 0)
+            app.table.entries[static_cast<std::size_t>(event.control)] = text;
+        app.table.cells[static_cast<std::size_t>(event.control)] = std::move(text);
+        refreshOutput(app);
+    }
+    switch (event.kind) {
+    case EventKind::Timer: highlightCaretCell(app); break;
+    case EventKind::Command: dispatchCommand(app, event.command); break;
+    case EventKind::CloseRequest: app.quit = true; break;
+    case EventKind::Notification:
+        if (event.control == kWidthSlider) {
+            const int width = app.window.sliderPosition();
+            app.window.setWindowTitleWidth(width);
+            refreshOutput(app);
+        } else if (isCell || event.control == kInputPane) {
+            refreshOutput(app);
+        }
+        break;
+    case EventKind::FileDrop:
+    case EventKind::Other: break;
+    }
+}
+
+void highlightCaretCell(AppState& app) {
+    if (const std::optional<unsigned char> byte = app.window.byteAtInputCaret())
+        app.window.highlightCell(*byte);
+}
+
+Program::Program(MainWindow& window, Dialogs& dialogs)
+    : app_{window, dialogs}, keyboard_(new KeyboardFilter(window)) {
+    showTableCells(app_);
+    qApp->installEventFilter(keyboard_);
+    connect(&window, &MainWindow::raised, this, &Program::handle);
+    connect(keyboard_, &KeyboardFilter::escapePressed, this,
+            [this] { handle(Event{EventKind::Other}); });
+}
+
+Program::~Program() { qApp->removeEventFilter(keyboard_); }
+
+void Program::start(const std::optional<std::string>& firstParameter) {
+    app_.window.show();
+    app_.window.activateWindow();
+    inPass_ = true;
+    loadStartupFiles(app_, firstParameter);
+    inPass_ = false;
+    while (!waiting_.empty() && !ended_) {
+        const Event next = std::move(waiting_.front());
+        waiting_.pop_front();
+        pass(next);
+    }
+}
+
+void Program::handle(const Event& event) {
+    if (ended_)
+        return;
+    if (inPass_) {
+        if (event.kind != EventKind::Timer)
+            waiting_.push_back(event);
+        return;
+    }
+    pass(event);
+    while (!waiting_.empty() && !ended_) {
+        const Event next = std::move(waiting_.front());
+        waiting_.pop_front();
+        pass(next);
+    }
+}
+
+void Program::pass(const Event& event) {
+    inPass_ = true;
+    dispatchEvent(app_, event, keyboard_->takeEscape());
+    inPass_ = false;
+    if (app_.quit && !ended_) {
+        ended_ = true;
+        app_.window.stopTimer();
+        emit finished();
+    }
+}
+
+int run(int argc, char** argv) {
+    // Taken before Qt removes the options it knows from the arguments.
+    std::optional<std::string> firstParameter;
+    if (argc > 1)
+        firstParameter = argv[1];
+    QApplication application(argc, argv);
+    MainWindow window;
+    QtDialogs dialogs(window);
+    Program program(window, dialogs);
+    QObject::connect(&program, &Program::finished, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    program.start(firstParameter);
+    if (!program.state().quit)
+        QApplication::exec();
+    return 0;
+}
+
+} // namespace vexlora::ui

@@ -1,0 +1,24 @@
+#pragma once
+// The one-field prompt of the split command.
+
+#include "core/ansi.hpp"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace vexlora::ui {
+
+class LineWidthPrompt : public QDialog {
+    Q_OBJECT
+public:
+    explicit LineWidthPrompt(QWidget* parent);
+
+    // Runs the prompt: the field's text for OK or Enter, empty for Escape or the close box.
+    [[nodiscard]] AnsiText ask();
+
+private:
+    QLineEdit* field_;
+};
+
+} // namespace vexlora::ui

@@ -1,0 +1,237 @@
+#include "main_window.hpp"
+
+#include "ansi_qstring.hpp"
+#include "menu_bar.hpp"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+
+namespace vexlora::ui {
+namespace {
+
+constexpr char kControlNumber[] = "controlNumber";
+constexpr int kClientWidth = 1000;
+constexpr int kClientHeight = 640;
+constexpr int kTimerPeriodMs = 500;
+
+// The pane font: "Courier" 8 points, its height rounded as the platform's MulDiv does.
+QFont paneFont(int dotsPerInchY) {
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize((8 * dotsPerInchY + 36) / 72);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+} // namespace
+
+int controlNumberOf(const QObject* widget) {
+    const QVariant number = widget->property(kControlNumber);
+    return number.isValid() ? number.toInt() : kNoControl;
+}
+
+MainWindow::MainWindow() {
+    setWindowTitle(QStringLiteral("Vexlora 1.3.2a"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setFixedSize(kClientWidth, kClientHeight);
+    setAcceptDrops(true);
+
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(area);
+    createPanes(area);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("CaretTimer"));
+    connect(timer_, &QTimer::timeout, this, [this] { emit raised(Event{EventKind::Timer}); });
+    timer_->start(kTimerPeriodMs);
+
+    const QFont font = paneFont(logicalDpiY());
+    inputPane_->setFont(font);
+    outputPane_->setFont(font);
+
+    createSlider(area);
+    createSubstitutionField(area);
+    // The menu bar takes its height from the client area: the window keeps its size.
+    QMenuBar* bar = createMenuBar(this);
+    setMenuBar(bar);
+    connect(bar, &QMenuBar::triggered, this, [this](QAction* action) {
+        emit raised(Event::commandOf(static_cast<CommandId>(action->data().toInt())));
+    });
+    createCells(area);
+    placeWindow();
+}
+
+void MainWindow::placeWindow() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QSize available = screen->geometry().size();
+    const QSize outer = frameGeometry().size();
+    move((available.width() - std::min(outer.width(), available.width())) / 2,
+         (available.height() - std::min(outer.height(), available.height())) / 2);
+}
+
+void MainWindow::number(QWidget* widget, int control, const QString& name) {
+    widget->setObjectName(name);
+    widget->setProperty(kControlNumber, control);
+    widget->installEventFilter(this);
+    controls_.push_back(widget);
+}
+
+void MainWindow::notify(int control, NotificationType type) {
+    emit raised(Event::notificationOf(control, type));
+}
+
+void MainWindow::createPanes(QWidget* area) {
+    inputPane_ = new TextPane(area);
+    inputPane_->setGeometry(0, 0, 500, 340);
+    number(inputPane_, kInputPane, QStringLiteral("InputPane"));
+    connect(inputPane_, &TextPane::edited, this,
+            [this] { notify(kInputPane, NotificationType::TextChange); });
+
+    outputPane_ = new TextPane(area);
+    outputPane_->setGeometry(500, 0, 500, 340);
+    number(outputPane_, kOutputPane, QStringLiteral("OutputPane"));
+    connect(outputPane_, &TextPane::edited, this,
+            [this] { notify(kOutputPane, NotificationType::TextChange); });
+}
+
+void MainWindow::createSlider(QWidget* area) {
+    slider_ = new QSlider(Qt::Horizontal, area);
+    slider_->setGeometry(500, 350, 500, 20);
+    slider_->setRange(0, 80);
+    slider_->setValue(0);
+    // Tick marks at both ends only, as a plain trackbar draws them.
+    slider_->setTickPosition(QSlider::TicksBelow);
+    slider_->setTickInterval(80);
+    number(slider_, kWidthSlider, QStringLiteral("WidthSlider"));
+    connect(slider_, &QSlider::valueChanged, this,
+            [this] { notify(kWidthSlider, NotificationType::Scroll); });
+}
+
+void MainWindow::createSubstitutionField(QWidget* area) {
+    substitutionField_ = new LineField(area);
+    substitutionField_->setGeometry(10, 590, 950, 20);
+    substitutionField_->setBytes("podst");
+    substitutionField_->setToolTip(QStringLiteral("Подстановка"));
+    number(substitutionField_, kSubstitutionField, QStringLiteral("SubstitutionField"));
+    connect(substitutionField_, &QLineEdit::textEdited, this,
+            [this] { notify(kSubstitutionField, NotificationType::TextChange); });
+}
+
+void MainWindow::createCells(QWidget* area) {
+    for (int code = 0; code < kCellCount; ++code) {
+        auto* cell = new LineField(area);
+        cell->setGeometry(8 + 30 * (code % 32), 380 + 24 * (code / 32), 20, 20);
+        // NUL adds nothing to its tooltip.
+        const AnsiText self = code == 0 ? AnsiText() : AnsiText(1, static_cast<char>(code));
+        cell->setToolTip(QString::number(code) + u':' + toCellString(self));
+        number(cell, code, QStringLiteral("cell%1").arg(code));
+        connect(cell, &QLineEdit::textEdited, this,
+                [this, code] { notify(code, NotificationType::TextChange); });
+        cells_[code] = cell;
+    }
+}
+
+void MainWindow::showCells(const std::array<AnsiText, kCellCount>& cells) {
+    for (int code = 0; code < kCellCount; ++code)
+        if (cells_[code]->bytes() != cells[code])
+            cells_[code]->setBytes(cells[code]);
+}
+
+void MainWindow::stopTimer() { timer_->stop(); }
+
+int MainWindow::sliderPosition() const { return slider_->value(); }
+
+void MainWindow::setWindowTitleWidth(int width) {
+    setWindowTitle(QStringLiteral("Vexlora 1.3, w:") + QString::number(width));
+}
+
+void MainWindow::highlightCell(int code) {
+    if (highlighted_ != kNoControl && highlighted_ != code)
+        cells_[highlighted_]->setHighlighted(false);
+    cells_[code]->setHighlighted(true);
+    highlighted_ = code;
+}
+
+int MainWindow::focusedControl() const {
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused->window() != this)
+        return kNoControl;
+    return controlNumberOf(focused);
+}
+
+QWidget* MainWindow::control(int number) const {
+    for (QWidget* widget : controls_)
+        if (controlNumberOf(widget) == number)
+            return widget;
+    return nullptr;
+}
+
+void MainWindow::sendEditRequest(int number, CommandId request) {
+    QWidget* target = control(number);
+    if (auto* pane = qobject_cast<TextPane*>(target)) {
+        switch (request) {
+        case CommandId::Cut: pane->cut(); break;
+        case CommandId::Copy: pane->copy(); break;
+        case CommandId::Paste: pane->paste(); break;
+        case CommandId::SelectAll: pane->selectAll(); break;
+        default: break;
+        }
+    } else if (auto* field = qobject_cast<LineField*>(target)) {
+        switch (request) {
+        case CommandId::Cut: field->cut(); break;
+        case CommandId::Copy: field->copy(); break;
+        case CommandId::Paste: field->paste(); break;
+        case CommandId::SelectAll: field->selectAll(); break;
+        default: break;
+        }
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        notify(controlNumberOf(watched), NotificationType::FocusGained);
+    else if (event->type() == QEvent::FocusOut)
+        notify(controlNumberOf(watched), NotificationType::FocusLost);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The close box, Alt+F4 and the system menu only ask; the loop decides.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    emit raised(Event{EventKind::CloseRequest});
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    if (paths.empty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit raised(Event::dropOf(std::move(paths)));
+}
+
+} // namespace vexlora::ui

@@ -1,0 +1,87 @@
+#pragma once
+// The main window: the panes, the width slider, the substitution field, the
+// 256 code cells and the menu, each control known by its number.
+
+#include "controls.hpp"
+#include "event.hpp"
+#include "line_field.hpp"
+#include "text_pane.hpp"
+
+#include "core/ansi.hpp"
+
+#include <QMainWindow>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QSlider;
+class QTimer;
+
+namespace vexlora::ui {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+
+    [[nodiscard]] AnsiText inputText() const { return inputPane_->bytes(); }
+    void setInputText(std::string_view bytes) { inputPane_->setBytes(bytes); }
+    [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
+    // Keeps the first visible line and touches only what changed.
+    void showOutput(std::string_view bytes) { outputPane_->showBytes(bytes); }
+    [[nodiscard]] AnsiText cellText(int code) const { return cells_[code]->bytes(); }
+    // Sets every cell whose text differs from cells; raises no notification.
+    void showCells(const std::array<AnsiText, kCellCount>& cells);
+    [[nodiscard]] AnsiText substitutionText() const { return substitutionField_->bytes(); }
+    [[nodiscard]] int sliderPosition() const;
+
+    void setWindowTitleWidth(int width);
+    void stopTimer();
+    // Gives cell `code` white on blue and the previously highlighted one its default colours.
+    void highlightCell(int code);
+    [[nodiscard]] std::optional<unsigned char> byteAtInputCaret() const {
+        return inputPane_->byteAtCaret();
+    }
+
+    // The number of the control with the keyboard focus, kNoControl when none has it.
+    [[nodiscard]] int focusedControl() const;
+    [[nodiscard]] QWidget* control(int number) const;
+    // The numbered controls in creation order, which is also the Tab order.
+    [[nodiscard]] const std::vector<QWidget*>& controlsInOrder() const { return controls_; }
+    void sendEditRequest(int number, CommandId request);
+
+signals:
+    // Every notification, command, timer tick, close request and drop.
+    void raised(const vexlora::ui::Event& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void placeWindow();
+    void createPanes(QWidget* area);
+    void createSlider(QWidget* area);
+    void createSubstitutionField(QWidget* area);
+    void createCells(QWidget* area);
+    void number(QWidget* widget, int control, const QString& name);
+    void notify(int control, NotificationType type);
+
+    TextPane* inputPane_ = nullptr;
+    TextPane* outputPane_ = nullptr;
+    QSlider* slider_ = nullptr;
+    LineField* substitutionField_ = nullptr;
+    std::array<LineField*, kCellCount> cells_{};
+    std::vector<QWidget*> controls_;
+    QTimer* timer_ = nullptr;
+    int highlighted_ = kNoControl;
+};
+
+// The control number a widget carries, kNoControl for any other widget.
+[[nodiscard]] int controlNumberOf(const QObject* widget);
+
+} // namespace vexlora::ui

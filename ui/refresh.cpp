@@ -1,0 +1,19 @@
+#include "refresh.hpp"
+
+#include "app_state.hpp"
+#include "main_window.hpp"
+
+#include "core/decode.hpp"
+
+namespace vexlora::ui {
+
+void refreshOutput(AppState& app) {
+    AnsiText result = decodeText(app.table, app.window.inputText());
+    if (const int width = app.window.sliderPosition(); width != 0)
+        result = wrapLines(result, width);
+    app.window.showOutput(result);
+}
+
+void showTableCells(AppState& app) { app.window.showCells(app.table.cells); }
+
+} // namespace vexlora::ui

@@ -1,0 +1,49 @@
+#include "text_loading.hpp"
+
+#include "app_state.hpp"
+#include "dialogs.hpp"
+#include "main_window.hpp"
+#include "refresh.hpp"
+
+#include "core/file_io.hpp"
+#include "core/loader.hpp"
+
+#include <sys/stat.h>
+
+namespace vexlora::ui {
+namespace {
+
+constexpr char kStartupFile[] = "scrolly.txt";
+
+[[nodiscard]] bool sizeIsAboveZero(const char* path) {
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+} // namespace
+
+void loadTextFile(AppState& app, const std::string& path) {
+    const FileRead read = readTextFile(path);
+    if (read.status != FileRead::Status::Ok) {
+        app.dialogs.showMessage(QStringLiteral("error"),
+                                QStringLiteral("Error reading\n") + displayedPath(path));
+        return;
+    }
+    if (!read.bytes.empty())
+        app.window.setInputText(loadedText(app.table, read.bytes));
+    refreshOutput(app);
+}
+
+void loadStartupFiles(AppState& app, const std::optional<std::string>& firstParameter) {
+    if (firstParameter)
+        loadTextFile(app, *firstParameter);
+    if (sizeIsAboveZero(kStartupFile))
+        loadTextFile(app, kStartupFile);
+}
+
+void loadDroppedFiles(AppState& app, const std::vector<std::string>& paths) {
+    if (!paths.empty())
+        loadTextFile(app, paths.front());
+}
+
+} // namespace vexlora::ui

@@ -1,0 +1,34 @@
+#include "text_tool_commands.hpp"
+
+#include "ansi_qstring.hpp"
+#include "app_state.hpp"
+#include "dialogs.hpp"
+#include "main_window.hpp"
+#include "refresh.hpp"
+
+#include "core/decode.hpp"
+
+namespace vexlora::ui {
+
+void splitInputLines(AppState& app) {
+    const AnsiText text = app.window.inputText();
+    const AnsiText answer = app.dialogs.askLineWidth();
+    const std::optional<std::int32_t> width = parseSplitWidth(answer);
+    if (!width) {
+        app.dialogs.showMessage(QStringLiteral("Ошибка ввода"),
+                                QStringLiteral("Введено:\n") + toCellString(answer));
+        return;
+    }
+    app.window.setInputText(wrapLines(text, *width));
+    refreshOutput(app);
+}
+
+void capitaliseInput(AppState& app, CapsMode mode) {
+    const AnsiText text = app.window.inputText();
+    if (text.empty())
+        return;
+    app.window.showOutput(mode == CapsMode::Sentences ? capitaliseSentences(text)
+                                                      : capitaliseWords(text));
+}
+
+} // namespace vexlora::ui
