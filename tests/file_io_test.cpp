@@ -1,0 +1,499 @@
+#include "core/file_io.hpp"
+#include "core/file_io_internal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace vexlora;
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// Permission bits do not stop the superuser, so tests that rely on them skip there.
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void createFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+std::string allBytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    return bytes;
+}
+
+// A folder of its own per test, removed afterwards whatever the test did to it.
+class FileIoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vexlora-file-io-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+
+    // Everything in the folder tree but the names expected, as a failure would leave it.
+    [[nodiscard]] std::vector<std::string> leftoverTemporaries() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".vexlora-save-", 0) == 0)
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    fs::path dir_;
+};
+
+// Fault injection: the replaced system calls restore the real ones when the
+// test ends, even on a failed assertion.
+class InjectedCalls {
+  public:
+    InjectedCalls(file_io_internal::ReadCall read, file_io_internal::WriteCall write) {
+        if (read != nullptr)
+            file_io_internal::readCall = read;
+        if (write != nullptr)
+            file_io_internal::writeCall = write;
+    }
+    InjectedCalls(const InjectedCalls&) = delete;
+    InjectedCalls& operator=(const InjectedCalls&) = delete;
+    ~InjectedCalls() {
+        file_io_internal::readCall = ::read;
+        file_io_internal::writeCall = ::write;
+    }
+};
+
+int callCount = 0;
+
+ssize_t failWith(int error) {
+    errno = error;
+    return -1;
+}
+
+// Half of the first request goes out, then the disk is full.
+ssize_t shortWriteThenDiskFull(int fd, const void* buffer, std::size_t count) {
+    if (callCount++ == 0)
+        return ::write(fd, buffer, count / 2);
+    return failWith(ENOSPC);
+}
+ssize_t diskFull(int, const void*, std::size_t) {
+    return failWith(ENOSPC);
+}
+ssize_t ioError(int, const void*, std::size_t) {
+    return failWith(EIO);
+}
+ssize_t writesNothing(int, const void*, std::size_t) {
+    return 0;
+}
+
+// One byte per call, every other call interrupted by a signal.
+ssize_t tricklingWrite(int fd, const void* buffer, std::size_t count) {
+    if (callCount++ % 2 == 0)
+        return failWith(EINTR);
+    return ::write(fd, buffer, count > 0 ? 1 : 0);
+}
+ssize_t tricklingRead(int fd, void* buffer, std::size_t count) {
+    if (callCount++ % 2 == 0)
+        return failWith(EINTR);
+    return ::read(fd, buffer, count > 0 ? 1 : 0);
+}
+ssize_t readIoError(int, void*, std::size_t) {
+    return failWith(EIO);
+}
+
+// The file changes after its size was taken and before the first byte is read.
+fs::path changingFile;
+ssize_t readAfterGrowing(int fd, void* buffer, std::size_t count) {
+    if (callCount++ == 0)
+        std::ofstream(changingFile, std::ios::binary | std::ios::app) << std::string(5000, 'g');
+    return ::read(fd, buffer, count);
+}
+ssize_t readAfterShrinking(int fd, void* buffer, std::size_t count) {
+    if (callCount++ == 0)
+        fs::resize_file(changingFile, 3);
+    return ::read(fd, buffer, count);
+}
+
+// Bodies of the child processes of the limit tests: exit code 0 when the
+// failure came out as the expected status.
+int saveUnderFileSizeLimit(const fs::path& target) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const FileWrite result = writeFileReplacing(target.string(), std::string(4096, 'x'));
+    return result.status == FileWrite::Status::WriteFailed && result.error == EFBIG ? 0 : 1;
+}
+
+int loadUnderMemoryLimit(const fs::path& file) {
+    const rlimit limit{64 << 20, 64 << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    const FileRead result = readTextFile(file.string());
+    return result.status == FileRead::Status::OutOfMemory && result.bytes.empty() ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- writing
+
+TEST_F(FileIoTest, ReplacesTheFileAndLeavesNoTemporary) {
+    const fs::path target = dir_ / "table.charset";
+    createFile(target, "old contents, longer than the new ones");
+    const FileWrite result = writeFileReplacing(target.string(), allBytes());
+    EXPECT_EQ(result.status, FileWrite::Status::Ok);
+    EXPECT_EQ(contentsOf(target), allBytes());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, ReplacedFileKeepsItsPermissions) {
+    for (const mode_t mode : {0600, 0640, 0755, 0444, 0604}) {
+        SCOPED_TRACE(mode);
+        const fs::path target = dir_ / "table.charset";
+        createFile(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        ASSERT_EQ(writeFileReplacing(target.string(), "new").status, FileWrite::Status::Ok);
+        EXPECT_EQ(modeOf(target) & 07777, mode);
+        EXPECT_EQ(contentsOf(target), "new");
+    }
+}
+
+TEST_F(FileIoTest, NewFileGetsTheUmaskLikeAnyNewFile) {
+    for (const mode_t mask : {022, 077, 002}) {
+        SCOPED_TRACE(mask);
+        const fs::path target = dir_ / ("new" + std::to_string(mask) + ".charset");
+        const mode_t previous = ::umask(mask);
+        const FileWrite result = writeFileReplacing(target.string(), "x");
+        ::umask(previous);
+        ASSERT_EQ(result.status, FileWrite::Status::Ok);
+        EXPECT_EQ(modeOf(target) & 07777, 0666 & ~mask);
+    }
+}
+
+TEST_F(FileIoTest, ReplacedFileKeepsItsOwnerWhenThatIsAllowed) {
+    if (!runningAsRoot())
+        GTEST_SKIP() << "only the superuser can give a file to another owner";
+    const fs::path target = dir_ / "table.charset";
+    createFile(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(writeFileReplacing(target.string(), "new").status, FileWrite::Status::Ok);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 8765u);
+}
+
+TEST_F(FileIoTest, LinkIsWrittenThroughAndStaysALink) {
+    const fs::path real = dir_ / "real.charset";
+    const fs::path link = dir_ / "link.charset";
+    createFile(real, "old");
+    fs::create_symlink("real.charset", link);
+    ASSERT_EQ(writeFileReplacing(link.string(), "new").status, FileWrite::Status::Ok);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentsOf(real), "new");
+    EXPECT_TRUE(leftoverTemporaries().empty());
+}
+
+TEST_F(FileIoTest, ChainOfRelativeLinksAcrossFoldersReachesTheFile) {
+    // a/first -> ../b/second -> ../c/real.charset: each relative target counts
+    // from the folder of its own link, not from the first one's.
+    for (const char* folder : {"a", "b", "c"})
+        fs::create_directory(dir_ / folder);
+    const fs::path real = dir_ / "c" / "real.charset";
+    createFile(real, "old");
+    fs::create_symlink("../c/real.charset", dir_ / "b" / "second");
+    fs::create_symlink("../b/second", dir_ / "a" / "first");
+    ASSERT_EQ(writeFileReplacing((dir_ / "a" / "first").string(), "new").status,
+              FileWrite::Status::Ok);
+    EXPECT_EQ(contentsOf(real), "new");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "a" / "first"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "b" / "second"));
+    EXPECT_TRUE(leftoverTemporaries().empty());
+}
+
+TEST_F(FileIoTest, DanglingLinkCreatesTheFileItNames) {
+    const fs::path link = dir_ / "link.charset";
+    fs::create_symlink("missing.charset", link);
+    ASSERT_EQ(writeFileReplacing(link.string(), "new").status, FileWrite::Status::Ok);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentsOf(dir_ / "missing.charset"), "new");
+}
+
+TEST_F(FileIoTest, LinksThatLeadNowhereAreCannotCreateAndStayLinks) {
+    struct Case {
+        const char* name;
+        const char* linkTarget;
+        int error;
+    };
+    const Case cases[] = {
+        {"into-missing-folder", "no/such/folder/x.charset", ENOENT},
+        {"loop", "loop", ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = dir_ / c.name;
+        fs::create_symlink(c.linkTarget, link);
+        const FileWrite result = writeFileReplacing(link.string(), "new");
+        EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), c.linkTarget);
+    }
+    EXPECT_TRUE(leftoverTemporaries().empty());
+}
+
+TEST_F(FileIoTest, DirectoryAsTheNameIsCannotCreateAndLeavesItAlone) {
+    const fs::path folder = dir_ / "folder.charset";
+    fs::create_directory(folder);
+    createFile(folder / "inside", "kept");
+    const FileWrite result = writeFileReplacing(folder.string(), "new");
+    EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
+    EXPECT_EQ(result.error, EISDIR);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(contentsOf(folder / "inside"), "kept");
+}
+
+TEST_F(FileIoTest, FolderWhereNothingCanBeCreatedIsCannotCreate) {
+    // Even the superuser cannot create files in these.
+    createFile(dir_ / "plain-file", "a file, not a folder");
+    for (const std::string& path :
+         {std::string("/proc/self/table.charset"), std::string("/no-such-folder/table.charset"),
+          (dir_ / "plain-file" / "table.charset").string()}) {
+        SCOPED_TRACE(path);
+        const FileWrite result = writeFileReplacing(path, "new");
+        EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
+        EXPECT_NE(result.error, 0);
+    }
+    EXPECT_EQ(contentsOf(dir_ / "plain-file"), "a file, not a folder");
+}
+
+TEST_F(FileIoTest, ReadOnlyFolderIsCannotCreateAndKeepsTheOldFile) {
+    if (runningAsRoot())
+        GTEST_SKIP() << "permission bits do not stop the superuser";
+    const fs::path target = dir_ / "table.charset";
+    createFile(target, "old");
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    const FileWrite result = writeFileReplacing(target.string(), "new");
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_TRUE(leftoverTemporaries().empty());
+}
+
+TEST_F(FileIoTest, WriteFailureKeepsTheOldFileAndRemovesTheTemporary) {
+    struct Case {
+        const char* name;
+        file_io_internal::WriteCall write;
+        int error;
+    };
+    const Case cases[] = {
+        {"short write, then disk full", shortWriteThenDiskFull, ENOSPC},
+        {"disk full at once", diskFull, ENOSPC},
+        {"input/output error", ioError, EIO},
+        {"write that makes no progress", writesNothing, ENOSPC},
+    };
+    const fs::path target = dir_ / "table.charset";
+    createFile(target, "the user's old table");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        callCount = 0;
+        const InjectedCalls injected(nullptr, c.write);
+        const FileWrite result = writeFileReplacing(target.string(), allBytes());
+        EXPECT_EQ(result.status, FileWrite::Status::WriteFailed);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(contentsOf(target), "the user's old table");
+        EXPECT_EQ(modeOf(target) & 07777, 0640u);
+        EXPECT_TRUE(leftoverTemporaries().empty());
+    }
+}
+
+TEST_F(FileIoTest, ShortAndInterruptedWritesStillWriteEverything) {
+    const fs::path target = dir_ / "table.charset";
+    callCount = 0;
+    const InjectedCalls injected(nullptr, tricklingWrite);
+    ASSERT_EQ(writeFileReplacing(target.string(), allBytes()).status, FileWrite::Status::Ok);
+    EXPECT_EQ(contentsOf(target), allBytes());
+}
+
+TEST_F(FileIoTest, FileSizeLimitIsWriteFailedAndKeepsTheOldFile) {
+    // A real write failure that holds for the superuser too: past RLIMIT_FSIZE
+    // a write fails with EFBIG (SIGXFSZ ignored), as a full disk would fail it.
+    const fs::path target = dir_ / "table.charset";
+    createFile(target, "old");
+    EXPECT_EXIT(std::_Exit(saveUnderFileSizeLimit(target)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_TRUE(leftoverTemporaries().empty());
+}
+
+TEST_F(FileIoTest, FullDeviceIsWriteFailed) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    const FileWrite result = writeFileReplacing("/dev/full", "x");
+    EXPECT_EQ(result.status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(result.error, ENOSPC);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(FileIoTest, DeviceIsWrittenInPlaceNotReplaced) {
+    const FileWrite result = writeFileReplacing("/dev/null", "x");
+    EXPECT_EQ(result.status, FileWrite::Status::Ok);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(FileIoTest, FifoWithoutReaderIsCannotCreateInsteadOfAWait) {
+    const fs::path fifo = dir_ / "pipe.charset";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const FileWrite result = writeFileReplacing(fifo.string(), "x");
+    EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
+    EXPECT_EQ(result.error, ENXIO);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// ---------------------------------------------------------------- reading
+
+TEST_F(FileIoTest, ReadsEveryByteOfAFile) {
+    const fs::path file = dir_ / "text.txt";
+    createFile(file, allBytes() + allBytes());
+    const FileRead result = readTextFile(file.string());
+    EXPECT_EQ(result.status, FileRead::Status::Ok);
+    EXPECT_EQ(result.bytes, allBytes() + allBytes());
+}
+
+TEST_F(FileIoTest, FilesOfNoSizeReadAsEmptyWithoutBeingRead) {
+    // A FIFO with no writer and the endless devices would hang a reader.
+    const fs::path fifo = dir_ / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    createFile(dir_ / "empty.txt", "");
+    for (const std::string& path : {fifo.string(), (dir_ / "empty.txt").string(),
+                                    std::string("/dev/null"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const FileRead result = readTextFile(path);
+        EXPECT_EQ(result.status, FileRead::Status::Ok);
+        EXPECT_TRUE(result.bytes.empty());
+    }
+}
+
+TEST_F(FileIoTest, NamesThatDoNotOpenAreCannotOpen) {
+    fs::create_directory(dir_ / "folder.txt");
+    fs::create_symlink("missing.txt", dir_ / "dangling.txt");
+    struct Case {
+        fs::path path;
+        int error;
+    };
+    const Case cases[] = {
+        {dir_ / "missing.txt", ENOENT},
+        {dir_ / "folder.txt", EISDIR},
+        {dir_ / "dangling.txt", ENOENT},
+        {dir_ / "missing.txt" / "below", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FileRead result = readTextFile(c.path.string());
+        EXPECT_EQ(result.status, FileRead::Status::CannotOpen);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_TRUE(result.bytes.empty());
+    }
+}
+
+TEST_F(FileIoTest, FileWithoutReadPermissionIsCannotOpen) {
+    if (runningAsRoot())
+        GTEST_SKIP() << "permission bits do not stop the superuser";
+    const fs::path file = dir_ / "secret.txt";
+    createFile(file, "secret");
+    fs::permissions(file, fs::perms::owner_write);
+    const FileRead result = readTextFile(file.string());
+    EXPECT_EQ(result.status, FileRead::Status::CannotOpen);
+    EXPECT_EQ(result.error, EACCES);
+}
+
+TEST_F(FileIoTest, FileChangingBeforeTheReadGivesOnlyBytesActuallyRead) {
+    struct Case {
+        const char* name;
+        file_io_internal::ReadCall read;
+        std::string expected;
+    };
+    // Growth is not followed: the size taken at opening is what is read.
+    const Case cases[] = {
+        {"grows", readAfterGrowing, "0123456789"},
+        {"shrinks", readAfterShrinking, "012"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        changingFile = dir_ / (std::string(c.name) + ".txt");
+        createFile(changingFile, "0123456789");
+        callCount = 0;
+        const InjectedCalls injected(c.read, nullptr);
+        const FileRead result = readTextFile(changingFile.string());
+        EXPECT_EQ(result.status, FileRead::Status::Ok);
+        EXPECT_EQ(result.bytes, c.expected);
+        EXPECT_GT(callCount, 0);
+    }
+}
+
+TEST_F(FileIoTest, ShortAndInterruptedReadsStillReadEverything) {
+    const fs::path file = dir_ / "text.txt";
+    createFile(file, allBytes());
+    callCount = 0;
+    const InjectedCalls injected(tricklingRead, nullptr);
+    const FileRead result = readTextFile(file.string());
+    EXPECT_EQ(result.status, FileRead::Status::Ok);
+    EXPECT_EQ(result.bytes, allBytes());
+}
+
+TEST_F(FileIoTest, ReadErrorIsReadFailedWithNoBytes) {
+    const fs::path file = dir_ / "text.txt";
+    createFile(file, "some text");
+    const InjectedCalls injected(readIoError, nullptr);
+    const FileRead result = readTextFile(file.string());
+    EXPECT_EQ(result.status, FileRead::Status::ReadFailed);
+    EXPECT_EQ(result.error, EIO);
+    EXPECT_TRUE(result.bytes.empty());
+}
+
+TEST_F(FileIoTest, FileTooLargeForMemoryIsOutOfMemory) {
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer's allocator aborts instead of throwing";
+    // A sparse 1 GiB file read in a child limited to 64 MiB of address space.
+    const fs::path file = dir_ / "huge.txt";
+    createFile(file, "");
+    fs::resize_file(file, std::uintmax_t{1} << 30);
+    EXPECT_EXIT(std::_Exit(loadUnderMemoryLimit(file)), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
