@@ -3,7 +3,7 @@
 # that text to Windows-1251.
 # usage: codepage_charsets_test.sh RECODER CHARSET_DIR CODEPAGE...
 set -euo pipefail
-# The sample is walked character by character.
+# Lengths below count characters, not bytes.
 export LC_ALL=C.UTF-8
 recoder=$1 charset_dir=$2
 shift 2
@@ -15,10 +15,22 @@ trap 'rm -rf "$work"' EXIT
 base_text=$'Съешь же ещё этих мягких французских булок, да выпей чаю!\r\n'
 base_text+=$'СЪЕШЬ ЖЕ ЕЩЁ ЭТИХ МЯГКИХ ФРАНЦУЗСКИХ БУЛОК, ДА ВЫПЕЙ ЧАЮ?\n'
 base_text+=$'0123456789 ~`@#$%^&*()_+-=[]{}|\\;:\'",.<>/\t\n'
-# Further characters of Windows-1251; each code page gets those it can write too.
-extra_candidates='ЂђЃѓЄєЅѕІіЇїЈјЉљЊњЋћЌќЎўЏџҐґ№«»–—‘’‚“”„•…€‰†‡™§©®°±µ¶·'
 
+# check NAME WHAT INPUT EXPECTED CHARSET: decoding INPUT through CHARSET must give EXPECTED.
 failures=0
+check() {
+    local name=$1 what=$2 input=$3 expected=$4 charset=$5
+    "$recoder" --charset "$charset" "$input" >"$input.actual"
+    if cmp -s "$expected" "$input.actual"; then
+        echo "ok   $name: $what"
+    else
+        echo "FAIL $name: $what differ between iconv and $(basename "$charset")"
+        diff <(iconv -f WINDOWS-1251 -t UTF-8 -c "$expected") \
+             <(iconv -f WINDOWS-1251 -t UTF-8 -c "$input.actual") || true
+        failures=$((failures + 1))
+    fi
+}
+
 for codepage in "$@"; do
     stem=${codepage,,}
     charset=$charset_dir/$stem.charset
@@ -28,27 +40,40 @@ for codepage in "$@"; do
         continue
     fi
 
-    sample=$base_text
-    extras=0
-    for ((i = 0; i < ${#extra_candidates}; i++)); do
-        c=${extra_candidates:i:1}
-        if printf '%s' "$c" | iconv -f UTF-8 -t "$codepage" >/dev/null 2>&1; then
-            sample+=$c
-            extras=$((extras + 1))
+    # Sort the upper half of the code page by whether Windows-1251 has the character.
+    # U+0098 is the exception: iconv's Windows-1251 has no character there, but this
+    # program reads the unassigned byte 0x98 as U+0098 and so writes U+0098 back as 0x98.
+    shared='' lacking='' c1_98=''
+    for ((b = 0x80; b <= 0xFF; b++)); do
+        byte=$(printf '\\x%02x' "$b")
+        c=$(printf "$byte" | iconv -f "$codepage" -t UTF-8 2>/dev/null) || continue
+        if [[ $c == $'\u0098' ]]; then
+            c1_98=$byte
+        elif printf '%s' "$c" | iconv -f UTF-8 -t WINDOWS-1251 >/dev/null 2>&1; then
+            shared+=$c
+        else
+            lacking+=$byte
         fi
     done
 
-    printf '%s\n' "$sample" | iconv -f UTF-8 -t "$codepage" >"$work/$stem.in"
-    iconv -f "$codepage" -t WINDOWS-1251 "$work/$stem.in" >"$work/$stem.expected"
-    "$recoder" --charset "$charset" "$work/$stem.in" >"$work/$stem.actual"
+    # The text, and every further character both code pages have, as iconv converts them.
+    printf '%s%s\n' "$base_text" "$shared" | iconv -f UTF-8 -t "$codepage" >"$work/$stem.text"
+    iconv -f "$codepage" -t WINDOWS-1251 "$work/$stem.text" >"$work/$stem.text.expected"
+    check "$codepage" "text with ${#shared} further characters" \
+        "$work/$stem.text" "$work/$stem.text.expected" "$charset"
 
-    if cmp -s "$work/$stem.expected" "$work/$stem.actual"; then
-        echo "ok   $codepage ($extras further characters)"
-    else
-        echo "FAIL $codepage: decoding through $stem.charset differs from iconv"
-        diff <(iconv -f WINDOWS-1251 -t UTF-8 "$work/$stem.expected") \
-             <(iconv -f WINDOWS-1251 -t UTF-8 -c "$work/$stem.actual") || true
-        failures=$((failures + 1))
+    # Characters Windows-1251 lacks each become "?".
+    if [[ -n $lacking ]]; then
+        printf "$lacking" >"$work/$stem.lacking"
+        tr -c '' '?' <"$work/$stem.lacking" >"$work/$stem.lacking.expected"
+        check "$codepage" "$(stat -c %s "$work/$stem.lacking") characters Windows-1251 lacks" \
+            "$work/$stem.lacking" "$work/$stem.lacking.expected" "$charset"
+    fi
+
+    if [[ -n $c1_98 ]]; then
+        printf "$c1_98" >"$work/$stem.c1"
+        printf '\x98' >"$work/$stem.c1.expected"
+        check "$codepage" "U+0098" "$work/$stem.c1" "$work/$stem.c1.expected" "$charset"
     fi
 done
 

@@ -35,8 +35,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 expected_libraries=(libc6 libstdc++6)
 [[ $window_built == yes ]] && expected_libraries+=(libqt6widgets6 libqt6gui6 libqt6core6)
+# One package name a line, without version constraints or alternatives.
+depend_names=$(sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g' <<<"$depends")
 for library in "${expected_libraries[@]}"; do
-    grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library"
+    grep -qxF "$library" <<<"$depend_names" || fail "Depends lacks $library"
 done
 
 root=$work/root
