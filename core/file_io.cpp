@@ -192,6 +192,10 @@ FileWrite writeFileReplacing(const std::string& path, std::string_view bytes) {
         return {FileWrite::Status::CannotCreate, EISDIR};
     if (exists && !S_ISREG(old.st_mode))
         return writeInPlace(target, bytes);
+    // Renaming over a file needs only the folder's permission; a file the user
+    // may not write stays protected as if it had been opened for writing.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return {FileWrite::Status::CannotCreate, errno};
 
     std::string temporary;
     Descriptor fd(createTemporary(target, temporary));

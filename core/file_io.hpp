@@ -34,7 +34,8 @@ struct FileWrite {
 // the target once written and flushed, and removed on any failure. A link is
 // written through to its target (a dangling one creates it; a loop is
 // CannotCreate), and a replaced file keeps its permissions and, where allowed,
-// its owner; a new file gets 0666 less the umask. A target that exists but is
+// its owner; a new file gets 0666 less the umask. An existing file the user may
+// not write is CannotCreate, though its folder would allow the rename. A target that exists but is
 // not a regular file (a device, a FIFO) is written directly; a FIFO that
 // nobody reads is CannotCreate rather than a wait.
 [[nodiscard]] FileWrite writeFileReplacing(const std::string& path, std::string_view bytes);

@@ -181,7 +181,7 @@ TEST_F(FileIoTest, ReplacesTheFileAndLeavesNoTemporary) {
 }
 
 TEST_F(FileIoTest, ReplacedFileKeepsItsPermissions) {
-    for (const mode_t mode : {0600, 0640, 0755, 0444, 0604}) {
+    for (const mode_t mode : {0600, 0640, 0755, 0604, 0664}) {
         SCOPED_TRACE(mode);
         const fs::path target = dir_ / "table.charset";
         createFile(target, "old");
@@ -309,6 +309,19 @@ TEST_F(FileIoTest, ReadOnlyFolderIsCannotCreateAndKeepsTheOldFile) {
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     const FileWrite result = writeFileReplacing(target.string(), "new");
     fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_TRUE(leftoverTemporaries().empty());
+}
+
+TEST_F(FileIoTest, FileWithoutWritePermissionIsCannotCreateAndKept) {
+    if (runningAsRoot())
+        GTEST_SKIP() << "permission bits do not stop the superuser";
+    const fs::path target = dir_ / "table.charset";
+    createFile(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    const FileWrite result = writeFileReplacing(target.string(), "new");
     EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
     EXPECT_EQ(result.error, EACCES);
     EXPECT_EQ(contentsOf(target), "old");
