@@ -1,0 +1,85 @@
+#include "recode_pipeline.hpp"
+
+#include <algorithm>
+
+namespace vexlora {
+namespace {
+
+[[nodiscard]] std::size_t longestEntry(const SubstitutionTable& table) {
+    std::size_t longest = 0;
+    for (const TableEntry& entry : table.entries)
+        longest = std::max(longest, entry.size());
+    return longest;
+}
+
+} // namespace
+
+RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& options,
+                               std::size_t decodedBudget)
+    : table_(std::move(table)),
+      // Input bytes per decoding step, so that a step never decodes to more than the budget.
+      bytesPerStep_(
+          std::max<std::size_t>(1, decodedBudget / std::max<std::size_t>(1, longestEntry(table_)))),
+      utf8Output_(options.utf8) {
+    if (options.utf8)
+        utf8Input_.emplace();
+    if (options.caps)
+        capitaliser_.emplace(*options.caps);
+    if (options.width > 0)
+        wrapper_.emplace(options.width);
+}
+
+void RecodePipeline::feed(std::string_view input, const OutputSink& sink) {
+    if (!utf8Input_) {
+        recodeAnsi(input, sink);
+        return;
+    }
+    ansi_.clear();
+    utf8Input_->feed(input, ansi_);
+    recodeAnsi(ansi_, sink);
+}
+
+void RecodePipeline::finish(const OutputSink& sink) {
+    if (utf8Input_) {
+        ansi_.clear();
+        utf8Input_->finish(ansi_);
+        recodeAnsi(ansi_, sink);
+    }
+    if (wrapper_) {
+        wrapped_.clear();
+        wrapper_->finish(wrapped_);
+        emit(wrapped_, sink);
+    }
+}
+
+void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
+    while (!ansi.empty()) {
+        const std::string_view step = ansi.substr(0, bytesPerStep_);
+        ansi.remove_prefix(step.size());
+        decoded_.clear();
+        decodeAppend(table_, step, decoded_);
+        std::string_view text = decoded_;
+        if (capitaliser_) {
+            capitalised_.clear();
+            capitaliser_->feed(text, capitalised_);
+            text = capitalised_;
+        }
+        if (wrapper_) {
+            wrapped_.clear();
+            wrapper_->feed(text, wrapped_);
+            text = wrapped_;
+        }
+        emit(text, sink);
+    }
+}
+
+void RecodePipeline::emit(std::string_view text, const OutputSink& sink) {
+    if (text.empty())
+        return;
+    if (utf8Output_)
+        sink(cp1251ToUtf8(text));
+    else
+        sink(text);
+}
+
+} // namespace vexlora

@@ -1,0 +1,18 @@
+#pragma once
+// vexlora-recode from its arguments to its exit status: reading the files,
+// building the table, streaming the input to standard output.
+
+#include <string>
+#include <vector>
+
+namespace vexlora {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFileError = 1;
+inline constexpr int kExitUsage = 2;
+
+// The arguments are those after the program name. Expects SIGPIPE to be
+// ignored, so that a reader that goes away shows up as EPIPE.
+[[nodiscard]] int runRecoder(const std::vector<std::string>& args);
+
+} // namespace vexlora

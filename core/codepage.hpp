@@ -1,0 +1,21 @@
+#pragma once
+// Tables that re-read text written in another Cyrillic code page as Windows-1251.
+
+#include "table.hpp"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vexlora {
+
+// The code page names codePageTable accepts, as shown to the user.
+[[nodiscard]] std::vector<std::string_view> supportedCodePageNames();
+
+// The table that turns each byte of text written in code page `name` into the
+// Windows-1251 bytes of the character it stands for there ("?" where Windows-1251
+// lacks it; byte 0 keeps "{0}"). Names match case-insensitively, aliases included.
+// Nothing for a name outside the supported list or a converter the C library lacks.
+[[nodiscard]] std::optional<SubstitutionTable> codePageTable(std::string_view name);
+
+} // namespace vexlora

@@ -1,0 +1,166 @@
+#include "recode_pipeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace vexlora;
+
+namespace {
+
+// The whole-text functions applied one after the other: what the pipeline must
+// produce however its input is cut.
+std::string recodedAtOnce(const SubstitutionTable& table, const TextOptions& options,
+                          std::string_view input) {
+    std::string text = options.utf8 ? utf8ToCp1251(input) : std::string(input);
+    text = decodeText(table, text);
+    if (options.caps == CapsMode::Sentences)
+        text = capitaliseSentences(text);
+    if (options.caps == CapsMode::Words)
+        text = capitaliseWords(text);
+    if (options.width > 0)
+        text = wrapLines(text, options.width);
+    return options.utf8 ? cp1251ToUtf8(text) : text;
+}
+
+std::string recodedInPieces(const SubstitutionTable& table, const TextOptions& options,
+                            std::string_view input, std::size_t pieceSize, std::size_t budget) {
+    RecodePipeline pipeline(table, options, budget);
+    std::string out;
+    const OutputSink sink = [&out](std::string_view bytes) { out += bytes; };
+    for (std::size_t at = 0; at < input.size(); at += pieceSize)
+        pipeline.feed(input.substr(at, pieceSize), sink);
+    pipeline.finish(sink);
+    return out;
+}
+
+SubstitutionTable mixedTable() {
+    SubstitutionTable table = identityTable();
+    applyPreset(table, PresetKind::BlankControls);
+    setEntry(table, 'b', "");
+    setEntry(table, 'c', "CCC");
+    setEntry(table, 'd', "dd. d");
+    setEntry(table, 0xE0, "\xC0\xC1\xC2 . \xE0\xE1\xE2 ");
+    return table;
+}
+
+SubstitutionTable lowerLayoutTable() {
+    SubstitutionTable table = identityTable();
+    applyLayoutPairs(table, true);
+    return table;
+}
+
+std::string allBytesTwice() {
+    std::string bytes;
+    for (int round = 0; round < 2; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes += static_cast<char>(b);
+    return bytes;
+}
+
+struct PipelineCase {
+    const char* name;
+    SubstitutionTable table;
+    TextOptions options;
+    std::string input;
+};
+
+TEST(RecodePipeline, WherePiecesAndStepsAreCutChangesNothing) {
+    const PipelineCase cases[] = {
+        {"identity over every byte", identityTable(), {}, allBytesTwice()},
+        {"mixed entries, sentences, width 7",
+         mixedTable(),
+         {CapsMode::Sentences, 7, false},
+         "abcd. aa  ccb.\r\nd! \xE0 \xC0!  .. dcba \x01\x02 END. d"},
+        {"mixed entries, words, width 1",
+         mixedTable(),
+         {CapsMode::Words, 1, false},
+         "  a  bcd  e\xE0  \xE0x  "},
+        {"words across a run of spaces",
+         identityTable(),
+         {CapsMode::Words, 0, false},
+         "one    two   three    "},
+        {"every byte, width 5", mixedTable(), {std::nullopt, 5, false}, allBytesTwice()},
+        {"UTF-8 with malformed bytes, lower layout, sentences, width 4",
+         lowerLayoutTable(),
+         {CapsMode::Sentences, 4, true},
+         "priwet. \xD0\x9F\xD1\x80\xD0\xB8! \xE2\x82\xAC \xF0\x9F\x98\x80 \x80\xBF \xE0\x80\x80 "
+         "\xED\xA0\x80 \xC1\xBF \xF5 \xD0 a \xE2\x82 b \xC2\x98 end \xD0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected = recodedAtOnce(c.table, c.options, c.input);
+        for (const std::size_t budget : {std::size_t{1}, std::size_t{4}, std::size_t{13},
+                                         RecodePipeline::kDefaultDecodedBudget}) {
+            for (std::size_t pieceSize = 1; pieceSize <= c.input.size(); ++pieceSize) {
+                ASSERT_EQ(recodedInPieces(c.table, c.options, c.input, pieceSize, budget), expected)
+                    << "pieces of " << pieceSize << ", budget " << budget;
+            }
+        }
+    }
+}
+
+TEST(RecodePipeline, RandomLongInputGivesTheSameResultInAnyPieces) {
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string input(200000, '\0');
+    for (char& c : input)
+        c = static_cast<char>(byte(random));
+    const SubstitutionTable table = mixedTable();
+    for (const TextOptions& options :
+         {TextOptions{CapsMode::Sentences, 80, false}, TextOptions{CapsMode::Words, 3, true}}) {
+        const std::string expected = recodedAtOnce(table, options, input);
+        for (const std::size_t pieceSize :
+             {std::size_t{1}, std::size_t{4093}, std::size_t{65536}, input.size()}) {
+            SCOPED_TRACE(pieceSize);
+            EXPECT_EQ(recodedInPieces(table, options, input, pieceSize, 1000), expected);
+        }
+    }
+}
+
+// Long entries must not let one input piece decode into an output of any size.
+TEST(RecodePipeline, HandsOutPiecesNoLargerThanTheBudget) {
+    SubstitutionTable table = identityTable();
+    for (int b = 0; b < 256; ++b)
+        setEntry(table, static_cast<unsigned char>(b), std::string(10, static_cast<char>(b)));
+    constexpr std::size_t budget = 100;
+    for (const std::int32_t width : {0, 1}) {
+        SCOPED_TRACE(width);
+        RecodePipeline pipeline(table, {std::nullopt, width, false}, budget);
+        std::size_t largest = 0;
+        std::size_t total = 0;
+        const OutputSink sink = [&](std::string_view bytes) {
+            largest = std::max(largest, bytes.size());
+            total += bytes.size();
+        };
+        pipeline.feed(std::string(10000, 'x'), sink);
+        pipeline.finish(sink);
+        // Cutting adds CR LF after every byte at width 1.
+        const std::size_t perByte = width == 1 ? 3 : 1;
+        EXPECT_EQ(total, 100000 * perByte);
+        EXPECT_LE(largest, budget * perByte);
+    }
+}
+
+TEST(RecodePipeline, EndsTheLastLineOnlyWhenCutting) {
+    const struct {
+        TextOptions options;
+        const char* expected;
+    } cases[] = {
+        {{std::nullopt, 0, false}, "abcde"},
+        {{std::nullopt, 2, false}, "ab\r\ncd\r\ne\r\n"},
+        {{std::nullopt, 5, false}, "abcde\r\n"},
+        {{CapsMode::Words, 2, false}, "Ab\r\ncd\r\ne\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(recodedInPieces(identityTable(), c.options, "abcde", 2, 1), c.expected);
+    }
+    RecodePipeline empty(identityTable(), {CapsMode::Sentences, 3, true});
+    std::string out;
+    empty.finish([&out](std::string_view bytes) { out += bytes; });
+    EXPECT_EQ(out, "");
+}
+
+} // namespace
