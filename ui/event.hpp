@@ -3,6 +3,8 @@
 
 #include "controls.hpp"
 
+#include <QMetaType>
+
 #include <string>
 #include <vector>
 
@@ -42,3 +44,5 @@ struct Event {
 };
 
 } // namespace vexlora::ui
+
+Q_DECLARE_METATYPE(vexlora::ui::Event)

@@ -62,8 +62,7 @@ Program::Program(MainWindow& window, Dialogs& dialogs)
 Program::~Program() { qApp->removeEventFilter(keyboard_); }
 
 void Program::start(const std::optional<std::string>& firstParameter) {
-    app_.window.show();
-    app_.window.activateWindow();
+    app_.window.showCentred();
     inPass_ = true;
     loadStartupFiles(app_, firstParameter);
     inPass_ = false;

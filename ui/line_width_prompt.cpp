@@ -39,6 +39,14 @@ LineWidthPrompt::LineWidthPrompt(QWidget* parent) : QDialog(parent) {
     }
 }
 
+void LineWidthPrompt::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (visible) {
+        field_->deselect();
+        field_->end(false);
+    }
+}
+
 AnsiText LineWidthPrompt::ask() {
     field_->setFocus();
     if (exec() != QDialog::Accepted)

@@ -17,6 +17,10 @@ public:
     // Runs the prompt: the field's text for OK or Enter, empty for Escape or the close box.
     [[nodiscard]] AnsiText ask();
 
+    // Showing a dialog focuses the field as Tab would, selecting the preset:
+    // the caret goes back after it.
+    void setVisible(bool visible) override;
+
 private:
     QLineEdit* field_;
 };

@@ -70,7 +70,14 @@ MainWindow::MainWindow() {
         emit raised(Event::commandOf(static_cast<CommandId>(action->data().toInt())));
     });
     createCells(area);
+}
+
+void MainWindow::showCentred() {
     placeWindow();
+    show();
+    // The frame is known only once shown; centre the outer rectangle again.
+    placeWindow();
+    activateWindow();
 }
 
 void MainWindow::placeWindow() {

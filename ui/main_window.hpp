@@ -26,6 +26,9 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow();
 
+    // Shows the window with its outer rectangle centred on the primary screen, and activates it.
+    void showCentred();
+
     [[nodiscard]] AnsiText inputText() const { return inputPane_->bytes(); }
     void setInputText(std::string_view bytes) { inputPane_->setBytes(bytes); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }

@@ -1,0 +1,123 @@
+// The bytes <-> QString boundary, checked through the real widgets: what the
+// program sets into a field must read back as the same bytes.
+
+#include "typing.hpp"
+
+#include "ui/ansi_qstring.hpp"
+#include "ui/line_field.hpp"
+#include "ui/text_pane.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace vexlora;
+using namespace vexlora::ui;
+using vexlora::ui::test::typeText;
+
+class AnsiQStringTest : public QObject {
+    Q_OBJECT
+
+    QWidget host_;
+    TextPane* pane_ = nullptr;
+    LineField* field_ = nullptr;
+
+    [[nodiscard]] AnsiText throughPane(const AnsiText& bytes) {
+        pane_->setBytes(bytes);
+        return pane_->bytes();
+    }
+    [[nodiscard]] AnsiText throughField(const AnsiText& bytes) {
+        field_->setBytes(bytes);
+        return field_->bytes();
+    }
+
+private slots:
+    void initTestCase() {
+        pane_ = new TextPane(&host_);
+        field_ = new LineField(&host_);
+        host_.show();
+    }
+
+    void everySingleByteSurvivesBothFields() {
+        for (int b = 1; b < 256; ++b) {
+            const AnsiText bytes(1, static_cast<char>(b));
+            QCOMPARE(throughPane(bytes), bytes);
+            QCOMPARE(throughField(bytes), bytes);
+        }
+    }
+
+    void randomStringsSurviveBothFields() {
+        QRandomGenerator random(20261222);
+        for (int round = 0; round < 3000; ++round) {
+            AnsiText bytes(random.bounded(1, 40), ' ');
+            for (char& c : bytes)
+                c = static_cast<char>(random.bounded(1, 256));
+            // Line breaks and lone CR or LF must mix often.
+            if (round % 3 == 0)
+                bytes.insert(random.bounded(static_cast<int>(bytes.size())), "\r\n\n\r");
+            QCOMPARE(throughPane(bytes), bytes);
+            QCOMPARE(throughField(bytes), bytes);
+        }
+    }
+
+    void onlyCrLfIsALineBreakInAPane() {
+        pane_->setBytes("a\r\nb\rc\nd");
+        QCOMPARE(pane_->blockCount(), 2);
+        QCOMPARE(pane_->document()->toRawText(),
+                 QString::fromUtf16(u"a\u2029b\u240Dc\u240Ad"));
+    }
+
+    void longCellTextIsNotCut() {
+        const AnsiText bytes(100000, 'x');
+        QCOMPARE(throughField(bytes), bytes);
+    }
+
+    void typedCharactersBecomeTheirBytes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("cyrillic") << QString::fromUtf16(u"Жё") << QByteArray("\xC6\xB8");
+        QTest::newRow("euro and no-break space") << QString::fromUtf16(u"\u20AC\u00A0") << QByteArray("\x88\xA0");
+        QTest::newRow("lacking in the code page") << QString::fromUtf16(u"a\u4E2Db") << QByteArray("a?b");
+        QTest::newRow("outside the BMP is one ?") << QString::fromUtf16(u"x\U0001F600y") << QByteArray("x?y");
+        QTest::newRow("NUL vanishes") << QString(QChar(0)) + u'z' << QByteArray("z");
+    }
+    void typedCharactersBecomeTheirBytes() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, bytes);
+        field_->clear();
+        field_->setFocus();
+        typeText(field_, typed);
+        QCOMPARE(QByteArray::fromStdString(field_->bytes()), bytes);
+        QCOMPARE(QByteArray::fromStdString(fromPaneString(typed)), bytes);
+    }
+
+    void copyGivesTheRealText() {
+        pane_->setBytes("a\x01\tb\r\nc\x7F");
+        pane_->selectAll();
+        pane_->copy();
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf16(u"a\u0001\tb\nc\u007F"));
+    }
+
+    void pastedControlCharactersBecomeTheirBytes() {
+        pane_->setBytes("");
+        QApplication::clipboard()->setText(QString::fromUtf16(u"x\u0002\r\ny\nz\r!"));
+        pane_->paste();
+        QCOMPARE(pane_->bytes(), AnsiText("x\x02\r\ny\r\nz\r!"));
+        QCOMPARE(pane_->blockCount(), 3);
+    }
+
+    void caretByteCountsALineBreakAsCr() {
+        pane_->setBytes("A\r\n\x05");
+        QTextCursor cursor = pane_->textCursor();
+        const std::optional<unsigned char> expected[] = {'A', '\r', 0x05, std::nullopt};
+        for (int position = 0; position < 4; ++position) {
+            cursor.setPosition(position);
+            pane_->setTextCursor(cursor);
+            QCOMPARE(pane_->byteAtCaret(), expected[position]);
+        }
+    }
+};
+
+QTEST_MAIN(AnsiQStringTest)
+#include "ansi_qstring_test.moc"

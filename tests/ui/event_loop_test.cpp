@@ -1,0 +1,277 @@
+// The loop's passes: the order of their steps, cell edits, the slider, the
+// caret highlight, the refresh, edit requests and the ways to end.
+
+#include "program_fixture.hpp"
+
+#include "ui/ansi_qstring.hpp"
+
+#include "core/decode.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
+
+using namespace vexlora;
+using namespace vexlora::ui;
+using namespace vexlora::ui::test;
+
+namespace {
+
+[[nodiscard]] bool isHighlighted(const QLineEdit* cell) {
+    return cell->palette().color(QPalette::Base) == QColor(0, 0, 255) &&
+           cell->palette().color(QPalette::Text) == QColor(255, 255, 255);
+}
+
+void placeCaret(QPlainTextEdit* pane, int position) {
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(position);
+    pane->setTextCursor(cursor);
+}
+
+[[nodiscard]] AnsiText lines(int count) {
+    AnsiText text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+} // namespace
+
+class EventLoopTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> f_;
+
+private slots:
+    void init() { f_ = std::make_unique<ProgramFixture>(); }
+    void cleanup() { f_.reset(); }
+
+    void escapeDoesNotStopTheEventOfItsPass() {
+        f_->window.setInputText("xyz");
+        f_->cell(120)->setText(QStringLiteral("Q"));
+        dispatchEvent(f_->app(), Event::notificationOf(120, NotificationType::TextChange), true);
+        QVERIFY(f_->app().quit);
+        QCOMPARE(f_->app().table.entries[120], AnsiText("Q"));
+        QCOMPARE(f_->window.outputText(), AnsiText("Qyz"));
+
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("dropped.txt").toStdString();
+        std::ofstream(path) << "dropped";
+        f_->app().quit = false;
+        dispatchEvent(f_->app(), Event::dropOf({path}), true);
+        QVERIFY(f_->app().quit);
+        QCOMPARE(f_->window.inputText(), AnsiText("dropped"));
+    }
+
+    void typingIntoACellSetsItsEntryAndRefreshes() {
+        f_->window.setInputText("xyz");
+        QLineEdit* cell = f_->cell(120);
+        cell->setFocus();
+        cell->selectAll();
+        typeText(cell, QStringLiteral("Щ"));
+        QCOMPARE(f_->app().table.entries[120], AnsiText("\xD9"));
+        QCOMPARE(f_->app().table.cells[120], AnsiText("\xD9"));
+        QCOMPARE(f_->window.outputText(), AnsiText("\xD9yz"));
+    }
+
+    void typingIntoCellZeroKeepsEntryZeroButRefreshes() {
+        f_->window.setInputText("Abc");
+        f_->command(CommandId::CapitaliseWords);
+        QCOMPARE(f_->window.outputText(), AnsiText("Abc"));
+        f_->window.setInputText("abc");
+        QLineEdit* zero = f_->cell(0);
+        zero->setFocus();
+        zero->selectAll();
+        QTest::keyClicks(zero, QStringLiteral("N"));
+        QCOMPARE(f_->app().table.entries[0], AnsiText("{0}"));
+        QCOMPARE(f_->app().table.cells[0], AnsiText("N"));
+        QCOMPARE(f_->window.outputText(), AnsiText("abc"));
+    }
+
+    void pastingIntoACellThroughTheMenuSetsItsEntry() {
+        QApplication::clipboard()->setText(QStringLiteral("Zz"));
+        QLineEdit* cell = f_->cell(65);
+        cell->setFocus();
+        cell->selectAll();
+        f_->command(CommandId::Paste);
+        QCOMPARE(f_->app().table.entries[65], AnsiText("Zz"));
+        f_->window.setInputText("AA");
+        f_->command(CommandId::Cut); // cuts the cell's selection-free text: nothing
+        QCOMPARE(f_->app().table.entries[65], AnsiText("Zz"));
+        cell->selectAll();
+        f_->command(CommandId::Cut);
+        QCOMPARE(f_->app().table.entries[65], AnsiText());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Zz"));
+        QCOMPARE(f_->window.outputText(), AnsiText());
+    }
+
+    void editRequestsNeedAFocusedControlOtherThanCellZero() {
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        f_->cell(0)->setFocus();
+        f_->command(CommandId::Paste);
+        QCOMPARE(f_->cell(0)->text(), QStringLiteral("{0}"));
+        f_->pane("InputPane")->setFocus();
+        f_->command(CommandId::Paste);
+        QCOMPARE(f_->window.inputText(), AnsiText("pasted"));
+        QCOMPARE(f_->window.outputText(), AnsiText("pasted"));
+    }
+
+    void sliderSetsTheTitleAndRewraps() {
+        f_->window.setInputText(AnsiText(100, 'a'));
+        f_->slider()->setValue(40);
+        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:40"));
+        QCOMPARE(f_->window.outputText(),
+                 AnsiText(40, 'a') + "\r\n" + AnsiText(40, 'a') + "\r\n" + AnsiText(20, 'a') + "\r\n");
+        f_->slider()->setValue(0);
+        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:0"));
+        QCOMPARE(f_->window.outputText(), AnsiText(100, 'a'));
+        f_->window.setInputText("");
+        f_->slider()->setValue(7);
+        QCOMPARE(f_->window.outputText(), AnsiText());
+    }
+
+    void sliderKeysCountAsChanges() {
+        f_->slider()->setFocus();
+        QTest::keyClick(f_->slider(), Qt::Key_Right);
+        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:1"));
+    }
+
+    void timerHighlightsTheCellRightOfTheCaret() {
+        QPlainTextEdit* input = f_->pane("InputPane");
+        f_->window.setInputText("xA\r\ny");
+        placeCaret(input, 1);
+        f_->program.handle(Event{EventKind::Timer});
+        QVERIFY(isHighlighted(f_->cell(65)));
+        int highlighted = 0;
+        for (int code = 0; code < 256; ++code)
+            highlighted += isHighlighted(f_->cell(code)) ? 1 : 0;
+        QCOMPARE(highlighted, 1);
+
+        placeCaret(input, 5); // at the end: nothing changes
+        f_->program.handle(Event{EventKind::Timer});
+        QVERIFY(isHighlighted(f_->cell(65)));
+
+        placeCaret(input, 2); // before the line break
+        f_->program.handle(Event{EventKind::Timer});
+        QVERIFY(isHighlighted(f_->cell(13)));
+        QVERIFY(!isHighlighted(f_->cell(65)));
+        QCOMPARE(f_->cell(65)->palette(), f_->cell(66)->palette());
+    }
+
+    void theRealTimerTicks() {
+        f_->window.setInputText("q");
+        placeCaret(f_->pane("InputPane"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(isHighlighted(f_->cell('q')), 2000);
+    }
+
+    void refreshKeepsTheFirstVisibleLine() {
+        f_->window.setInputText(lines(300));
+        f_->command(CommandId::IdentitySet);
+        QScrollBar* bar = f_->pane("OutputPane")->verticalScrollBar();
+        bar->setValue(40);
+        f_->command(CommandId::UpperLayout);
+        QCOMPARE(bar->value(), 40);
+        QCOMPARE(f_->window.outputText(), decodeText(f_->app().table, lines(300)));
+        // A shorter result keeps as much of the position as it can.
+        f_->window.setInputText(lines(30));
+        f_->command(CommandId::IdentitySet);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(f_->window.outputText(), lines(30));
+    }
+
+    void refreshLeavesAnEqualOutputUntouched() {
+        f_->window.setInputText(lines(50));
+        f_->command(CommandId::IdentitySet);
+        QTextDocument* output = f_->pane("OutputPane")->document();
+        const int revision = output->revision();
+        f_->command(CommandId::IdentitySet);
+        f_->program.handle(Event::notificationOf(kInputPane, NotificationType::FocusGained));
+        QCOMPARE(output->revision(), revision);
+    }
+
+    void refreshReplacesAChangedRegionExactly_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("middle") << QByteArray("abc\r\ndef\r\nghi") << QByteArray("abc\r\nXef\r\nghi");
+        QTest::newRow("grows") << QByteArray("abc") << QByteArray("abcabc\r\nabc");
+        QTest::newRow("shrinks") << QByteArray("a\r\nb\r\nc\r\n") << QByteArray("a\r\n");
+        QTest::newRow("break split") << QByteArray("a\r\nb") << QByteArray("a\rb");
+        QTest::newRow("break joined") << QByteArray("a\r\r\nb") << QByteArray("a\r\nb");
+        QTest::newRow("to empty") << QByteArray("abc") << QByteArray("");
+    }
+    void refreshReplacesAChangedRegionExactly() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        f_->window.showOutput(before.toStdString());
+        f_->window.showOutput(after.toStdString());
+        QCOMPARE(QByteArray::fromStdString(f_->window.outputText()), after);
+        const auto* output = f_->pane("OutputPane");
+        QCOMPARE(output->document()->toRawText(), toPaneString(after.toStdString()));
+    }
+
+    void focusIntoTheInputPaneRefreshes() {
+        f_->window.setInputText("hello world");
+        f_->command(CommandId::CapitaliseWords);
+        QCOMPARE(f_->window.outputText(), AnsiText("HelloWorld"));
+        f_->cell(5)->setFocus();
+        f_->pane("InputPane")->setFocus();
+        QCOMPARE(f_->window.outputText(), AnsiText("hello world"));
+    }
+
+    void notificationsOfOutputPaneAndSubstitutionFieldDoNothing() {
+        f_->window.setInputText("abc");
+        f_->window.showOutput("typed by hand");
+        f_->program.handle(Event::notificationOf(kOutputPane, NotificationType::TextChange));
+        f_->program.handle(Event::notificationOf(kSubstitutionField, NotificationType::TextChange));
+        QCOMPARE(f_->window.outputText(), AnsiText("typed by hand"));
+    }
+
+    void aTickDuringADialogIsDroppedAndOtherEventsWait() {
+        f_->window.setInputText("A");
+        placeCaret(f_->pane("InputPane"), 0);
+        f_->dialogs.lineWidths.push_back("1");
+        bool outputWhileAsking = true;
+        f_->dialogs.whileAsking = [this, &outputWhileAsking] {
+            f_->program.handle(Event{EventKind::Timer});
+            f_->program.handle(Event::notificationOf(kInputPane, NotificationType::FocusGained));
+            outputWhileAsking = !f_->window.outputText().empty();
+        };
+        f_->command(CommandId::SplitLines);
+        QVERIFY(!outputWhileAsking);
+        QVERIFY(!isHighlighted(f_->cell(65)));
+        QCOMPARE(f_->window.inputText(), AnsiText("A\r\n"));
+        QCOMPARE(f_->window.outputText(), AnsiText("A\r\n"));
+    }
+
+    void everyWayOutEndsTheProgramAtOnce_data() {
+        QTest::addColumn<int>("way");
+        QTest::newRow("close box") << 0;
+        QTest::newRow("Выход") << 1;
+        QTest::newRow("Escape") << 2;
+    }
+    void everyWayOutEndsTheProgramAtOnce() {
+        QFETCH(int, way);
+        QSignalSpy finished(&f_->program, &Program::finished);
+        if (way == 0)
+            f_->window.close();
+        else if (way == 1)
+            f_->command(CommandId::Exit);
+        else
+            QTest::keyClick(f_->pane("InputPane"), Qt::Key_Escape);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(f_->window.isVisible()); // the window stays until the program ends
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        // Nothing after the end is handled.
+        f_->window.setInputText("late");
+        f_->program.handle(Event::notificationOf(kInputPane, NotificationType::TextChange));
+        QCOMPARE(f_->window.outputText(), AnsiText());
+    }
+};
+
+QTEST_MAIN(EventLoopTest)
+#include "event_loop_test.moc"

@@ -1,0 +1,41 @@
+#pragma once
+// A running program (window, loop and scripted dialogs) for one test.
+
+#include "scripted_dialogs.hpp"
+#include "typing.hpp"
+
+#include "ui/event_loop.hpp"
+#include "ui/main_window.hpp"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTest>
+
+#include <memory>
+
+namespace vexlora::ui::test {
+
+struct ProgramFixture {
+    explicit ProgramFixture(const std::optional<std::string>& firstParameter = std::nullopt)
+        : program(window, dialogs) {
+        program.start(firstParameter);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    [[nodiscard]] AppState& app() { return program.state(); }
+    [[nodiscard]] QPlainTextEdit* pane(const char* name) {
+        return window.findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+    }
+    [[nodiscard]] QLineEdit* cell(int code) {
+        return window.findChild<QLineEdit*>(QStringLiteral("cell%1").arg(code));
+    }
+    [[nodiscard]] QSlider* slider() { return window.findChild<QSlider*>("WidthSlider"); }
+    void command(CommandId id) { program.handle(Event::commandOf(id)); }
+
+    ScriptedDialogs dialogs;
+    MainWindow window;
+    Program program;
+};
+
+} // namespace vexlora::ui::test

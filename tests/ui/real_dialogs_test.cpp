@@ -1,0 +1,188 @@
+// The real Qt dialogs, answered the way a user would.
+
+#include "ui/dialogs.hpp"
+#include "ui/event_loop.hpp"
+#include "ui/main_window.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace vexlora;
+using namespace vexlora::ui;
+
+namespace {
+
+// Runs `answer` on the modal dialog as soon as it is shown.
+void whenModal(std::function<void(QWidget*)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class RealDialogsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<QtDialogs> dialogs_;
+    std::unique_ptr<Program> program_;
+
+private slots:
+    void init() {
+        window_ = std::make_unique<MainWindow>();
+        dialogs_ = std::make_unique<QtDialogs>(*window_);
+        program_ = std::make_unique<Program>(*window_, *dialogs_);
+        program_->start(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void cleanup() {
+        program_.reset();
+        dialogs_.reset();
+        window_.reset();
+    }
+
+    void messageBoxHasOneOkButtonNoIconAndGivesTheFocusBack() {
+        QWidget* cell = window_->control(5);
+        cell->setFocus();
+        QString title, text;
+        int buttons = 0;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        Qt::WindowModality modality = Qt::NonModal;
+        whenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            buttons = static_cast<int>(box->buttons().size());
+            icon = box->icon();
+            modality = box->windowModality();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        dialogs_->showMessage(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения\n/tmp/x"));
+        QCOMPARE(title, QStringLiteral("Ошибка"));
+        QCOMPARE(text, QStringLiteral("Ошибка чтения\n/tmp/x"));
+        QCOMPARE(buttons, 1);
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QTRY_COMPARE(QApplication::focusWidget(), cell);
+    }
+
+    void saveDialogReturnsTheTypedPath() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("new name");
+        QString title;
+        QStringList filters;
+        QString directory;
+        bool asksToOverwrite = true;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            directory = dialog->directory().absolutePath();
+            asksToOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            QVERIFY(dialog->acceptMode() == QFileDialog::AcceptSave);
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const std::string chosen = dialogs_->askSaveFileName();
+        QCOMPARE(title, QStringLiteral("Сохранить файл как"));
+        QCOMPARE(filters, QStringList{QStringLiteral("Charset (*.charset)")});
+        QCOMPARE(directory, QDir::currentPath());
+        QVERIFY(!asksToOverwrite);
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(chosen)), target);
+    }
+
+    void openDialogCancelledGivesNothing() {
+        QString title;
+        whenModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QCOMPARE(dialogs_->askOpenFileName(), std::string());
+        QCOMPARE(title, QStringLiteral("Открыть файл"));
+        QVERIFY(window_->isVisible());
+    }
+
+    void openDialogAcceptsANameThatDoesNotExist() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("absent.charset");
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QCOMPARE(dialogs_->askOpenFileName(), QFile::encodeName(target).toStdString());
+    }
+
+    void promptLooksAsSpecifiedAndAnswers_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("finish"); // 0 Enter, 1 Escape, 2 close box, 3 OK button
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("Enter keeps the preset") << "" << 0 << QByteArray("0032");
+        QTest::newRow("typed after the preset") << "7" << 0 << QByteArray("00327");
+        QTest::newRow("Tab stays in the field") << "\t1" << 3 << QByteArray("00321");
+        QTest::newRow("Escape") << "5" << 1 << QByteArray();
+        QTest::newRow("close box") << "" << 2 << QByteArray();
+    }
+    void promptLooksAsSpecifiedAndAnswers() {
+        QFETCH(QString, typed);
+        QFETCH(int, finish);
+        QFETCH(QByteArray, answer);
+        QString title, label;
+        QSize size;
+        bool selected = true;
+        int caret = -1;
+        whenModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            label = modal->findChild<QLabel*>()->text();
+            size = modal->size();
+            auto* field = modal->findChild<QLineEdit*>("LineWidthField");
+            selected = field->hasSelectedText();
+            caret = field->cursorPosition();
+            for (const QChar c : typed) {
+                if (c == u'\t')
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                else
+                    QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            }
+            if (finish == 0)
+                QTest::keyClick(field, Qt::Key_Return);
+            else if (finish == 1)
+                QTest::keyClick(field, Qt::Key_Escape);
+            else if (finish == 2)
+                modal->close();
+            else
+                QTest::mouseClick(modal->findChild<QPushButton*>("LineWidthOk"), Qt::LeftButton);
+        });
+        const AnsiText given = dialogs_->askLineWidth();
+        QCOMPARE(QByteArray::fromStdString(given), answer);
+        QCOMPARE(title, QStringLiteral("Введите длину текста"));
+        QCOMPARE(label, QStringLiteral("длина строки"));
+        QCOMPARE(size, QSize(300, 130));
+        QVERIFY(!selected);
+        QCOMPARE(caret, 4);
+        QVERIFY(!program_->state().quit); // Escape in a dialog only closes it
+    }
+};
+
+QTEST_MAIN(RealDialogsTest)
+#include "real_dialogs_test.moc"
