@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QUrl>
 
+// The icon lives in this static library, so its resource must be registered by hand.
+static void registerIcons() { Q_INIT_RESOURCE(icons); }
+
 namespace vexlora::ui {
 namespace {
 
@@ -40,6 +43,9 @@ int controlNumberOf(const QObject* widget) {
 
 MainWindow::MainWindow() {
     setWindowTitle(QStringLiteral("Vexlora 1.3.2a"));
+    registerIcons();
+    // Drawn by the SVG icon plugin; without it the window has the platform's default icon.
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vexlora.svg")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

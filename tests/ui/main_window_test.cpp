@@ -55,6 +55,7 @@ private slots:
         const QWidget* area = f_->window.centralWidget();
         QCOMPARE(area->y(), f_->window.menuBar()->height());
         QCOMPARE(area->height(), 640 - f_->window.menuBar()->height());
+        QVERIFY(!f_->window.windowIcon().pixmap(32).isNull());
     }
 
     void controlsSitWhereTheyAreNumbered_data() {
