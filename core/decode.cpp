@@ -4,18 +4,75 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vexlora {
+
+namespace {
+
+// The output is reserved once for the whole result but its size grows a piece at
+// a time, so that resize's zero fill stays in cache until the bytes overwrite it.
+constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+[[nodiscard]] std::string_view piece(std::string_view text, std::size_t index) {
+    return text.substr(index * kPiece, kPiece);
+}
+
+// Short lines are copied as one fixed block, so narrow widths cost no call per line.
+constexpr std::size_t kShortLine = 16;
+
+// Appends text cut at `width`, the current line already holding `column` bytes.
+void appendWrapped(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
+    const std::size_t at = out.size();
+    const std::size_t grown = text.size() + 2 * ((column + text.size()) / width);
+    out.resize(at + grown + kShortLine);
+    char* dst = out.data() + at;
+    const char* src = text.data();
+    std::size_t left = text.size();
+    const auto endLine = [&](std::size_t take) {
+        dst[take] = '\r';
+        dst[take + 1] = '\n';
+        dst += take + 2;
+        src += take;
+        left -= take;
+    };
+    if (column > 0 && left >= width - column) {
+        const std::size_t take = width - column;
+        std::memcpy(dst, src, take);
+        endLine(take);
+        column = 0;
+    }
+    if (width <= kShortLine) {
+        for (; left >= kShortLine; endLine(width))
+            std::memcpy(dst, src, kShortLine);
+    }
+    for (; left >= width; endLine(width))
+        std::memcpy(dst, src, width);
+    if (left > 0)
+        std::memcpy(dst, src, left);
+    column += left;
+    out.resize(at + grown);
+}
+
+} // namespace
 
 void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out) {
     using namespace decode_paths;
     const DecodePlan plan(table);
     const Kernel& kernel = bestKernel();
-    const std::size_t total = kernel.decodedSize(plan, input);
-    const std::size_t at = out.size();
-    out.resize(at + total + kSlotSize);
-    kernel.decodeInto(plan, input, out.data() + at);
-    out.resize(at + total);
+    std::vector<std::size_t> pieceSizes((input.size() + kPiece - 1) / kPiece);
+    std::size_t total = 0;
+    for (std::size_t p = 0; p < pieceSizes.size(); ++p) {
+        pieceSizes[p] = kernel.decodedSize(plan, piece(input, p));
+        total += pieceSizes[p];
+    }
+    out.reserve(out.size() + total + kOutputSlack);
+    for (std::size_t p = 0; p < pieceSizes.size(); ++p) {
+        const std::size_t at = out.size();
+        out.resize(at + pieceSizes[p] + kOutputSlack);
+        kernel.decodeInto(plan, piece(input, p), out.data() + at);
+        out.resize(at + pieceSizes[p]);
+    }
 }
 
 AnsiText decodeText(const SubstitutionTable& table, std::string_view input) {
@@ -24,43 +81,15 @@ AnsiText decodeText(const SubstitutionTable& table, std::string_view input) {
     return out;
 }
 
-namespace {
-
-// Short lines are copied as one fixed block, so narrow widths cost no call per line.
-constexpr std::size_t kShortLine = 16;
-
-} // namespace
-
 LineWrapper::LineWrapper(std::int32_t width)
     : width_(width < 1 ? 1 : static_cast<std::size_t>(width)) {}
 
 void LineWrapper::feed(std::string_view text, AnsiText& out) {
     // Lines cannot outnumber the bytes, so this bound never depends on the width alone.
     const std::size_t breaks = (column_ + text.size()) / width_;
-    const std::size_t at = out.size();
-    const std::size_t grown = text.size() + 2 * breaks;
-    out.resize(at + grown + kShortLine);
-    char* dst = out.data() + at;
-    const char* src = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const std::size_t take = std::min(width_ - column_, left);
-        if (take <= kShortLine && left >= kShortLine)
-            std::memcpy(dst, src, kShortLine);
-        else
-            std::memcpy(dst, src, take);
-        dst += take;
-        src += take;
-        left -= take;
-        column_ += take;
-        if (column_ == width_) {
-            dst[0] = '\r';
-            dst[1] = '\n';
-            dst += 2;
-            column_ = 0;
-        }
-    }
-    out.resize(at + grown);
+    out.reserve(out.size() + text.size() + 2 * breaks + kShortLine + 2);
+    for (std::size_t p = 0; p * kPiece < text.size(); ++p)
+        appendWrapped(piece(text, p), width_, column_, out);
 }
 
 void LineWrapper::finish(AnsiText& out) {

@@ -16,83 +16,128 @@ namespace {
 
 constexpr std::size_t kBlock = 32;
 
-struct Avx2Tables {
-    __m256i nibbleRows[16];
-    __m256i lowHalf;
-    __m256i highHalf;
+// A 256-byte table as 16 rows of 16 bytes, one per high nibble.
+struct Rows {
+    __m256i row[16];
 };
 
 VEXLORA_AVX2 __m256i broadcast16(const unsigned char* bytes) {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-VEXLORA_AVX2 Avx2Tables tablesOf(const DecodePlan& plan) {
-    Avx2Tables tables;
+VEXLORA_AVX2 Rows rowsOf(const std::array<unsigned char, 256>& table) {
+    Rows rows;
     for (std::size_t h = 0; h < 16; ++h)
-        tables.nibbleRows[h] = broadcast16(plan.byteOf.data() + 16 * h);
-    tables.lowHalf = broadcast16(plan.lowHalf.data());
-    tables.highHalf = broadcast16(plan.highHalf.data());
-    return tables;
+        rows.row[h] = broadcast16(table.data() + 16 * h);
+    return rows;
 }
 
-VEXLORA_AVX2 __m256i load(const unsigned char* in) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+// Every byte through the table: each row is looked up by the low nibble, then
+// blends halve the candidates by each bit of the high nibble, bit 7 first.
+VEXLORA_AVX2 __m256i lookup(const Rows& rows, __m256i x) {
+    const __m256i lowNibble = _mm256_and_si256(x, _mm256_set1_epi8(0x0F));
+    __m256i picked[16];
+    for (std::size_t h = 0; h < 16; ++h)
+        picked[h] = _mm256_shuffle_epi8(rows.row[h], lowNibble);
+    // blendv looks at bit 7 of each byte; doubling brings bits 6, 5 and 4 up to it.
+    __m256i selector = x;
+    for (std::size_t half = 8; half >= 1; half /= 2) {
+        for (std::size_t k = 0; k < half; ++k)
+            picked[k] = _mm256_blendv_epi8(picked[k], picked[k + half], selector);
+        selector = _mm256_add_epi8(selector, selector);
+    }
+    return picked[0];
 }
 
-// True if any of the 32 bytes is in the plan's bit set of special bytes.
-VEXLORA_AVX2 bool hasSpecial(const Avx2Tables& tables, __m256i x) {
-    const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+struct SpecialSet {
+    __m256i lowHalf;
+    __m256i highHalf;
+};
+
+VEXLORA_AVX2 SpecialSet specialSetOf(const DecodePlan& plan) {
+    return {broadcast16(plan.lowHalf.data()), broadcast16(plan.highHalf.data())};
+}
+
+// One bit per byte of x (bit i for byte i) that is in the plan's set of special bytes.
+VEXLORA_AVX2 std::uint32_t specialBits(const SpecialSet& set, __m256i x) {
     const __m256i bitOfRow =
         _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
                          32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     // Keeping bit 7 makes each shuffle give 0 for the bytes of the other half.
     const __m256i lowIndex = _mm256_and_si256(x, _mm256_set1_epi8(static_cast<char>(0x8F)));
     const __m256i highIndex = _mm256_xor_si256(lowIndex, _mm256_set1_epi8(static_cast<char>(0x80)));
-    const __m256i row = _mm256_or_si256(_mm256_shuffle_epi8(tables.lowHalf, lowIndex),
-                                        _mm256_shuffle_epi8(tables.highHalf, highIndex));
-    const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(x, 4), lowNibble);
-    const __m256i bit = _mm256_shuffle_epi8(bitOfRow, highNibble);
-    return _mm256_testz_si256(row, bit) == 0;
+    const __m256i row = _mm256_or_si256(_mm256_shuffle_epi8(set.lowHalf, lowIndex),
+                                        _mm256_shuffle_epi8(set.highHalf, highIndex));
+    const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(x, 4), _mm256_set1_epi8(0x0F));
+    const __m256i hits = _mm256_and_si256(row, _mm256_shuffle_epi8(bitOfRow, highNibble));
+    const auto clear = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(hits, _mm256_setzero_si256())));
+    return ~clear;
 }
 
-// Every byte through the 256-byte lookup: round h handles the bytes whose high
-// nibble is h, which the saturating add leaves below 0x80; the shuffle zeroes the rest.
-VEXLORA_AVX2 __m256i mapBytes(const Avx2Tables& tables, __m256i x) {
-    const __m256i toIndex = _mm256_set1_epi8(0x70);
-    const __m256i nextRow = _mm256_set1_epi8(0x10);
-    __m256i result = _mm256_setzero_si256();
-    for (const __m256i& row : tables.nibbleRows) {
-        result = _mm256_or_si256(result, _mm256_shuffle_epi8(row, _mm256_adds_epu8(x, toIndex)));
-        x = _mm256_sub_epi8(x, nextRow);
+// A block with special bytes: the runs between them come from the block's
+// one-byte lookup, each special byte through its slot.
+VEXLORA_AVX2 char* copyBlockWithSpecials(const DecodePlan& plan, const unsigned char* in,
+                                         __m256i mapped, std::uint32_t special, char* out) {
+    alignas(32) char runs[2 * kBlock];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(runs), mapped);
+    std::size_t from = 0;
+    for (; special != 0; special &= special - 1) {
+        const auto at = static_cast<std::size_t>(__builtin_ctz(special));
+        std::memcpy(out, runs + from, kBlock);
+        out = copyEntry(plan, in[at], out + (at - from));
+        from = at + 1;
     }
-    return result;
+    std::memcpy(out, runs + from, kBlock);
+    return out + (kBlock - from);
+}
+
+VEXLORA_AVX2 __m256i load(const unsigned char* in) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
 }
 
 VEXLORA_AVX2 std::size_t avx2DecodedSize(const DecodePlan& plan, std::string_view input) {
-    if (plan.allOneByte)
-        return input.size();
-    const Avx2Tables tables = tablesOf(plan);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
-    std::size_t total = 0;
+    if (plan.allOneByte)
+        return n;
+    if (!plan.lengthsFitBytes)
+        return sumLengths(plan, in, n);
+    // The lengths of a block with special bytes are looked up as bytes and summed
+    // in groups of eight into 64-bit lanes; other blocks count their own size.
+    const Rows lengths = rowsOf(plan.lengthByte);
+    const SpecialSet special = specialSetOf(plan);
+    __m256i sums = _mm256_setzero_si256();
+    std::size_t clean = 0;
     std::size_t i = 0;
-    for (; i + kBlock <= n; i += kBlock)
-        total += hasSpecial(tables, load(in + i)) ? sumLengths(plan, in + i, kBlock) : kBlock;
-    return total + sumLengths(plan, in + i, n - i);
+    for (; i + kBlock <= n; i += kBlock) {
+        const __m256i x = load(in + i);
+        if (specialBits(special, x) != 0)
+            sums =
+                _mm256_add_epi64(sums, _mm256_sad_epu8(lookup(lengths, x), _mm256_setzero_si256()));
+        else
+            clean += kBlock;
+    }
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    return clean + lanes[0] + lanes[1] + lanes[2] + lanes[3] + sumLengths(plan, in + i, n - i);
 }
 
 VEXLORA_AVX2 void avx2DecodeInto(const DecodePlan& plan, std::string_view input, char* out) {
-    const Avx2Tables tables = tablesOf(plan);
+    const Rows bytes = rowsOf(plan.byteOf);
+    const SpecialSet specialSet = specialSetOf(plan);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
     std::size_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         const __m256i x = load(in + i);
-        if (!plan.allOneByte && hasSpecial(tables, x)) {
-            out = copyEntries(plan, in + i, kBlock, out);
+        const __m256i mapped = lookup(bytes, x);
+        const std::uint32_t special = plan.allOneByte ? 0 : specialBits(specialSet, x);
+        if (special != 0) {
+            out = copyBlockWithSpecials(plan, in + i, mapped, special, out);
             continue;
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), mapBytes(tables, x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), mapped);
         out += kBlock;
     }
     copyEntries(plan, in + i, n - i, out);

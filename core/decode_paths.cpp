@@ -8,6 +8,8 @@ DecodePlan::DecodePlan(const SubstitutionTable& source) : table(source) {
     for (std::size_t b = 0; b < 256; ++b) {
         const TableEntry& entry = source.entries[b];
         length[b] = entry.size();
+        lengthByte[b] = static_cast<unsigned char>(std::min<std::size_t>(entry.size(), 255));
+        lengthsFitBytes = lengthsFitBytes && entry.size() <= 255;
         std::copy_n(entry.data(), std::min(entry.size(), kSlotSize), slots[b].data());
         if (entry.size() == 1) {
             byteOf[b] = static_cast<unsigned char>(entry[0]);

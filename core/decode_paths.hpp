@@ -5,16 +5,20 @@
 #include "table.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace vexlora::decode_paths {
 
-// Entries up to this length are copied as one fixed-size block, which is why
-// the output needs this much slack past its end.
+// Entries up to this length are copied as one fixed-size block.
 inline constexpr std::size_t kSlotSize = 16;
+
+// Fixed-size copies may write this far past the end of the decoded bytes.
+inline constexpr std::size_t kOutputSlack = 32;
 
 // What the kernels need from a table, laid out for fast lookup.
 struct DecodePlan {
@@ -24,6 +28,9 @@ struct DecodePlan {
     std::array<std::size_t, 256> length{};
     // The entry's byte where the entry is one byte long.
     std::array<unsigned char, 256> byteOf{};
+    // The lengths as bytes, valid when no entry is longer than 255 bytes.
+    std::array<unsigned char, 256> lengthByte{};
+    bool lengthsFitBytes = true;
     // Bytes whose entry is not one byte long, as a bit set: bit (b >> 4) & 7 of
     // lowHalf[b & 15] for b < 128, of highHalf[b & 15] for the others.
     std::array<unsigned char, 16> lowHalf{};
@@ -36,7 +43,7 @@ struct Kernel {
     const char* name;
     // The exact length of the decoded input.
     std::size_t (*decodedSize)(const DecodePlan& plan, std::string_view input);
-    // Writes the decoded input to out, which holds decodedSize + kSlotSize bytes.
+    // Writes the decoded input to out, which holds decodedSize + kOutputSlack bytes.
     void (*decodeInto)(const DecodePlan& plan, std::string_view input, char* out);
 };
 
@@ -72,17 +79,30 @@ extern const Kernel kAvx2Kernel;
 
 // Copies each entry as a fixed-size slot, then steps by its real length, so the
 // common short entries take no branch on their length.
+inline char* copyEntry(const DecodePlan& plan, unsigned char b, char* out) {
+    const std::size_t len = plan.length[b];
+    if (len <= kSlotSize) [[likely]]
+        std::memcpy(out, plan.slots[b].data(), kSlotSize);
+    else
+        std::memcpy(out, plan.table.entries[b].data(), len);
+    return out + len;
+}
+
 inline char* copyEntries(const DecodePlan& plan, const unsigned char* in, std::size_t n,
                          char* out) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char b = in[i];
-        const std::size_t len = plan.length[b];
-        if (len <= kSlotSize) [[likely]]
-            std::memcpy(out, plan.slots[b].data(), kSlotSize);
-        else
-            std::memcpy(out, plan.table.entries[b].data(), len);
-        out += len;
+    // The input is read eight bytes at a time: a byte load right behind each slot
+    // store stalls when input and output lie at the same offset in their pages.
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        for (unsigned k = 0; k < 8; ++k) {
+            const unsigned shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+            out = copyEntry(plan, static_cast<unsigned char>(word >> shift), out);
+        }
     }
+    for (; i < n; ++i)
+        out = copyEntry(plan, in[i], out);
     return out;
 }
 

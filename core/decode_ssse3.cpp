@@ -15,77 +15,99 @@ namespace {
 
 constexpr std::size_t kBlock = 16;
 
-struct Ssse3Tables {
-    __m128i nibbleRows[16];
-    __m128i lowHalf;
-    __m128i highHalf;
+// A 256-byte table as 16 rows of 16 bytes, one per high nibble.
+struct Rows {
+    __m128i row[16];
 };
 
 VEXLORA_SSSE3 __m128i load(const unsigned char* in) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
 }
 
-VEXLORA_SSSE3 Ssse3Tables tablesOf(const DecodePlan& plan) {
-    Ssse3Tables tables;
+VEXLORA_SSSE3 Rows rowsOf(const std::array<unsigned char, 256>& table) {
+    Rows rows;
     for (std::size_t h = 0; h < 16; ++h)
-        tables.nibbleRows[h] = load(plan.byteOf.data() + 16 * h);
-    tables.lowHalf = load(plan.lowHalf.data());
-    tables.highHalf = load(plan.highHalf.data());
-    return tables;
+        rows.row[h] = load(table.data() + 16 * h);
+    return rows;
 }
 
-// True if any of the 16 bytes is in the plan's bit set of special bytes.
-VEXLORA_SSSE3 bool hasSpecial(const Ssse3Tables& tables, __m128i x) {
-    const __m128i lowNibble = _mm_set1_epi8(0x0F);
-    const __m128i bitOfRow =
-        _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-    // Keeping bit 7 makes each shuffle give 0 for the bytes of the other half.
-    const __m128i lowIndex = _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0x8F)));
-    const __m128i highIndex = _mm_xor_si128(lowIndex, _mm_set1_epi8(static_cast<char>(0x80)));
-    const __m128i row = _mm_or_si128(_mm_shuffle_epi8(tables.lowHalf, lowIndex),
-                                     _mm_shuffle_epi8(tables.highHalf, highIndex));
-    const __m128i highNibble = _mm_and_si128(_mm_srli_epi16(x, 4), lowNibble);
-    const __m128i hits = _mm_and_si128(row, _mm_shuffle_epi8(bitOfRow, highNibble));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(hits, _mm_setzero_si128())) != 0xFFFF;
-}
-
-// Every byte through the 256-byte lookup, one round per high nibble.
-VEXLORA_SSSE3 __m128i mapBytes(const Ssse3Tables& tables, __m128i x) {
+// Every byte through the table, one round per high nibble.
+VEXLORA_SSSE3 __m128i lookup(const Rows& rows, __m128i x) {
     const __m128i toIndex = _mm_set1_epi8(0x70);
     const __m128i nextRow = _mm_set1_epi8(0x10);
     __m128i result = _mm_setzero_si128();
-    for (const __m128i& row : tables.nibbleRows) {
+    for (const __m128i& row : rows.row) {
         result = _mm_or_si128(result, _mm_shuffle_epi8(row, _mm_adds_epu8(x, toIndex)));
         x = _mm_sub_epi8(x, nextRow);
     }
     return result;
 }
 
+struct SpecialSet {
+    __m128i lowHalf;
+    __m128i highHalf;
+};
+
+VEXLORA_SSSE3 SpecialSet specialSetOf(const DecodePlan& plan) {
+    return {load(plan.lowHalf.data()), load(plan.highHalf.data())};
+}
+
+// One bit per byte of x (bit i for byte i) that is in the plan's set of special bytes.
+VEXLORA_SSSE3 std::uint32_t specialBits(const SpecialSet& set, __m128i x) {
+    const __m128i bitOfRow =
+        _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    // Keeping bit 7 makes each shuffle give 0 for the bytes of the other half.
+    const __m128i lowIndex = _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0x8F)));
+    const __m128i highIndex = _mm_xor_si128(lowIndex, _mm_set1_epi8(static_cast<char>(0x80)));
+    const __m128i row = _mm_or_si128(_mm_shuffle_epi8(set.lowHalf, lowIndex),
+                                     _mm_shuffle_epi8(set.highHalf, highIndex));
+    const __m128i highNibble = _mm_and_si128(_mm_srli_epi16(x, 4), _mm_set1_epi8(0x0F));
+    const __m128i hits = _mm_and_si128(row, _mm_shuffle_epi8(bitOfRow, highNibble));
+    const auto clear =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hits, _mm_setzero_si128())));
+    return ~clear & 0xFFFF;
+}
+
 VEXLORA_SSSE3 std::size_t ssse3DecodedSize(const DecodePlan& plan, std::string_view input) {
-    if (plan.allOneByte)
-        return input.size();
-    const Ssse3Tables tables = tablesOf(plan);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
-    std::size_t total = 0;
+    if (plan.allOneByte)
+        return n;
+    if (!plan.lengthsFitBytes)
+        return sumLengths(plan, in, n);
+    // The lengths of a block with special bytes are looked up as bytes and summed
+    // in groups of eight into 64-bit lanes; other blocks count their own size.
+    const Rows lengths = rowsOf(plan.lengthByte);
+    const SpecialSet special = specialSetOf(plan);
+    __m128i sums = _mm_setzero_si128();
+    std::size_t clean = 0;
     std::size_t i = 0;
-    for (; i + kBlock <= n; i += kBlock)
-        total += hasSpecial(tables, load(in + i)) ? sumLengths(plan, in + i, kBlock) : kBlock;
-    return total + sumLengths(plan, in + i, n - i);
+    for (; i + kBlock <= n; i += kBlock) {
+        const __m128i x = load(in + i);
+        if (specialBits(special, x) != 0)
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(lookup(lengths, x), _mm_setzero_si128()));
+        else
+            clean += kBlock;
+    }
+    alignas(16) std::uint64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    return clean + lanes[0] + lanes[1] + sumLengths(plan, in + i, n - i);
 }
 
 VEXLORA_SSSE3 void ssse3DecodeInto(const DecodePlan& plan, std::string_view input, char* out) {
-    const Ssse3Tables tables = tablesOf(plan);
+    const Rows bytes = rowsOf(plan.byteOf);
+    const SpecialSet specialSet = specialSetOf(plan);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
     std::size_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         const __m128i x = load(in + i);
-        if (!plan.allOneByte && hasSpecial(tables, x)) {
+        // Short blocks hold special bytes too often to be worth splitting up.
+        if (!plan.allOneByte && specialBits(specialSet, x) != 0) {
             out = copyEntries(plan, in + i, kBlock, out);
             continue;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), mapBytes(tables, x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lookup(bytes, x));
         out += kBlock;
     }
     copyEntries(plan, in + i, n - i, out);

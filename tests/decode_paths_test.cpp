@@ -30,9 +30,9 @@ std::string decodeWith(const Kernel& kernel, const SubstitutionTable& table,
     constexpr std::size_t kGuardSize = 64;
     const DecodePlan plan(table);
     const std::size_t size = kernel.decodedSize(plan, input);
-    std::string buffer(size + kSlotSize + kGuardSize, kGuard);
+    std::string buffer(size + kOutputSlack + kGuardSize, kGuard);
     kernel.decodeInto(plan, input, buffer.data());
-    EXPECT_EQ(buffer.substr(size + kSlotSize), std::string(kGuardSize, kGuard))
+    EXPECT_EQ(buffer.substr(size + kOutputSlack), std::string(kGuardSize, kGuard))
         << "wrote past the slack";
     return buffer.substr(0, size);
 }
@@ -108,7 +108,9 @@ std::vector<NamedTable> tablesToTry() {
         {"layout", layoutTable()},
         {"blank controls with long entries", blankControlsWithLongEntries()},
         {"all empty", SubstitutionTable{}},
+        {"an entry longer than 255 bytes", identityTable()},
     };
+    setEntry(tables.back().table, 'a', std::string(300, '*'));
     for (int i = 0; i < 3; ++i) {
         tables.push_back({"random one-byte " + std::to_string(i), randomOneByteTable(random)});
         tables.push_back({"random mixed " + std::to_string(i), randomMixedTable(random)});

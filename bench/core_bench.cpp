@@ -1,0 +1,199 @@
+// Throughput of decoding and wrapping on 64 MiB of mixed Windows-1251 text,
+// with memcpy on the same buffer as the yardstick (bench/run.sh prints the ratios).
+
+#include "core/decode.hpp"
+#include "core/decode_paths.hpp"
+#include "core/table.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+using namespace vexlora;
+
+namespace {
+
+constexpr std::size_t kInputSize = std::size_t{64} << 20;
+
+// Russian and English words, digits and punctuation in lines of about 70 bytes
+// ending in CR LF, as pasted text holds them; no NUL.
+const std::string& sampleText() {
+    static const std::string text = [] {
+        const char* const words[] = {
+            "\xEF\xF0\xE8\xE2\xE5\xF2",
+            "\xEC\xE8\xF0",
+            "\xF2\xE5\xEA\xF1\xF2",
+            "\xCC\xEE\xF1\xEA\xE2\xE0",
+            "\xFD\xF2\xEE",
+            "\xE8",
+            "\xE2",
+            "\xEA\xEE\xE4",
+            "\xF1\xF2\xF0\xEE\xEA\xE0",
+            "\xB8\xEB\xEA\xE0",
+            "\xA8\xE6",
+            "the",
+            "quick",
+            "brown",
+            "fox",
+            "Windows-1251",
+            "2026",
+            "42,",
+            "(\xEB\xE0\xE4\xED\xEE)",
+            "-",
+            "\xAB\xEA\xE0\xE2\xFB\xF7\xEA\xE8\xBB",
+            "\x96",
+            "TAB\tTAB",
+            "\xD0\xE5\xE4\xEA\xEE.",
+        };
+        std::mt19937 random(1251);
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(words) - 1);
+        std::string out;
+        out.reserve(kInputSize + 80);
+        std::size_t lineStart = 0;
+        while (out.size() < kInputSize) {
+            out += words[pick(random)];
+            if (out.size() - lineStart > 70) {
+                out += "\r\n";
+                lineStart = out.size();
+            } else {
+                out += ' ';
+            }
+        }
+        out.resize(kInputSize);
+        return out;
+    }();
+    return text;
+}
+
+SubstitutionTable layoutTable() {
+    SubstitutionTable table = identityTable();
+    applyLayoutPairs(table, false);
+    return table;
+}
+
+// BlankControls with empty and three-byte entries for some of the commonest bytes.
+SubstitutionTable mixedTable() {
+    SubstitutionTable table = identityTable();
+    applyPreset(table, PresetKind::BlankControls);
+    setEntry(table, 0xFC, "");
+    setEntry(table, 0xFA, "");
+    setEntry(table, 0xB8, "\xE5\xB8\xE5");
+    setEntry(table, 0xEE, "[o]");
+    setEntry(table, 'o', "[o]");
+    setEntry(table, 0xE0, "[a]");
+    return table;
+}
+
+void countBytes(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void memcpyBaseline(benchmark::State& state) {
+    const std::string& input = sampleText();
+    std::string out(input.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(out.data(), input.data(), input.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    countBytes(state, input.size());
+}
+
+// A new result each time, as the window's refresh asks for it.
+void decodeTextFresh(benchmark::State& state, const SubstitutionTable& table) {
+    const std::string& input = sampleText();
+    for (auto _ : state) {
+        AnsiText out = decodeText(table, input);
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, input.size());
+}
+
+// Into a buffer kept from one call to the next, as a stream of chunks uses it.
+void decodeAppendReused(benchmark::State& state, const SubstitutionTable& table) {
+    const std::string& input = sampleText();
+    AnsiText out;
+    for (auto _ : state) {
+        out.clear();
+        decodeAppend(table, input, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, input.size());
+}
+
+// One kernel alone, without the sizing of the string around it.
+void decodeKernel(benchmark::State& state, const SubstitutionTable& table,
+                  const decode_paths::Kernel& kernel) {
+    const std::string& input = sampleText();
+    const decode_paths::DecodePlan plan(table);
+    std::string out(kernel.decodedSize(plan, input) + decode_paths::kOutputSlack, '\0');
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kernel.decodedSize(plan, input));
+        kernel.decodeInto(plan, input, out.data());
+        benchmark::ClobberMemory();
+    }
+    countBytes(state, input.size());
+}
+
+void wrapLinesFresh(benchmark::State& state, std::int32_t width) {
+    const std::string& input = sampleText();
+    for (auto _ : state) {
+        AnsiText out = wrapLines(input, width);
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, input.size());
+}
+
+void lineWrapperReused(benchmark::State& state, std::int32_t width) {
+    const std::string& input = sampleText();
+    AnsiText out;
+    for (auto _ : state) {
+        out.clear();
+        LineWrapper wrapper(width);
+        wrapper.feed(input, out);
+        wrapper.finish(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, input.size());
+}
+
+void registerAll() {
+    static const SubstitutionTable identity = identityTable();
+    static const SubstitutionTable layout = layoutTable();
+    static const SubstitutionTable mixed = mixedTable();
+    const struct {
+        const char* name;
+        const SubstitutionTable& table;
+    } tables[] = {{"layout", layout}, {"identity", identity}, {"mixed", mixed}};
+
+    benchmark::RegisterBenchmark("memcpy", memcpyBaseline);
+    for (const auto& t : tables) {
+        benchmark::RegisterBenchmark((std::string("decodeText/") + t.name).c_str(), decodeTextFresh,
+                                     t.table);
+        benchmark::RegisterBenchmark((std::string("decodeAppend/") + t.name).c_str(),
+                                     decodeAppendReused, t.table);
+        for (const decode_paths::Kernel& kernel : decode_paths::availableKernels())
+            benchmark::RegisterBenchmark(
+                (std::string("kernel/") + kernel.name + "/" + t.name).c_str(), decodeKernel,
+                t.table, kernel);
+    }
+    for (const std::int32_t width : {80, 1, 2147483647}) {
+        const std::string suffix = "/" + std::to_string(width);
+        benchmark::RegisterBenchmark(("wrapLines" + suffix).c_str(), wrapLinesFresh, width);
+        benchmark::RegisterBenchmark(("LineWrapper" + suffix).c_str(), lineWrapperReused, width);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
