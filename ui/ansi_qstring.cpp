@@ -1,5 +1,6 @@
 #include "ansi_qstring.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -55,31 +56,33 @@ const ReverseTable& reverseTable() {
 [[nodiscard]] bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 [[nodiscard]] bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
-// Appends the bytes of text; `lineBreak` tells which units are a pane's line breaks.
+// The bytes of text; `isLineBreak` tells which units are a pane's line breaks,
+// each of which becomes CR LF.
 template <typename IsLineBreak>
 AnsiText bytesOf(QStringView text, IsLineBreak isLineBreak) {
     const auto& byteOf = reverseTable().byteOf;
-    AnsiText out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (isLineBreak(c)) {
-            out += "\r\n";
-            continue;
-        }
-        // A character outside the BMP is one character the code page lacks.
-        if (isHighSurrogate(c) && i + 1 < size && isLowSurrogate(text[i + 1].unicode())) {
-            ++i;
-            out += '?';
-            continue;
-        }
+    const char16_t* units = text.utf16();
+    const auto size = static_cast<std::size_t>(text.size());
+    const auto breaks = static_cast<std::size_t>(std::count_if(units, units + size, isLineBreak));
+    AnsiText out(size + breaks, '\0');
+    char* dst = out.data();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = units[i];
         const int byte = byteOf[c];
-        if (byte >= 0)
-            out += static_cast<char>(byte);
-        else if (byte == kNoByte)
-            out += '?';
+        if (byte >= 0 && !isLineBreak(c)) {
+            dst[at++] = static_cast<char>(byte);
+        } else if (isLineBreak(c)) {
+            dst[at++] = '\r';
+            dst[at++] = '\n';
+        } else if (byte == kNoByte) {
+            // A character outside the BMP is one character the code page lacks.
+            if (isHighSurrogate(c) && i + 1 < size && isLowSurrogate(units[i + 1]))
+                ++i;
+            dst[at++] = '?';
+        }
     }
+    out.resize(at);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <iterator>
 
 namespace vexlora::ui {
 
@@ -19,12 +20,17 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
     setAcceptDrops(false);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     connect(this, &QPlainTextEdit::textChanged, this, &TextPane::edited);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!settingText_)
+            lastShownValid_ = false;
+    });
 }
 
 AnsiText TextPane::bytes() const { return fromPaneString(document()->toRawText()); }
 
 void TextPane::setBytes(std::string_view bytes) {
     const QSignalBlocker blocker(this);
+    lastShownValid_ = false;
     setPlainText(toPaneString(bytes));
 }
 
@@ -35,26 +41,33 @@ void TextPane::showBytes(std::string_view bytes) {
 }
 
 void TextPane::replaceText(const QString& shown) {
-    const QString old = document()->toRawText();
-    if (old == shown)
+    const QString old = lastShownValid_ ? lastShown_ : document()->toRawText();
+    const auto* oldBegin = reinterpret_cast<const char16_t*>(old.constData());
+    const auto* oldEnd = oldBegin + old.size();
+    const auto* newBegin = reinterpret_cast<const char16_t*>(shown.constData());
+    const auto* newEnd = newBegin + shown.size();
+    const auto common = std::min(old.size(), shown.size());
+    const qsizetype prefix = std::mismatch(oldBegin, oldBegin + common, newBegin).first - oldBegin;
+    if (prefix == old.size() && prefix == shown.size())
         return;
+    // Equal tails, never reaching back into the equal head.
+    const auto oldTail = std::make_reverse_iterator(oldEnd);
+    const auto newTail = std::make_reverse_iterator(newEnd);
+    const qsizetype suffix =
+        std::mismatch(oldTail, oldTail + (common - prefix), newTail).first - oldTail;
     const QSignalBlocker blocker(this);
-    const qsizetype limit = std::min(old.size(), shown.size());
-    qsizetype prefix = 0;
-    while (prefix < limit && old[prefix] == shown[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < limit - prefix &&
-           old[old.size() - 1 - suffix] == shown[shown.size() - 1 - suffix])
-        ++suffix;
+    settingText_ = true;
     if (prefix == 0 && suffix == 0) {
         setPlainText(shown);
-        return;
+    } else {
+        QTextCursor cursor(document());
+        cursor.setPosition(static_cast<int>(prefix));
+        cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
+        cursor.insertText(shown.mid(prefix, shown.size() - prefix - suffix));
     }
-    QTextCursor cursor(document());
-    cursor.setPosition(static_cast<int>(prefix));
-    cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
-    cursor.insertText(shown.mid(prefix, shown.size() - prefix - suffix));
+    settingText_ = false;
+    lastShown_ = shown;
+    lastShownValid_ = true;
 }
 
 // Lines never wrap, so the scroll bar counts lines.

@@ -38,6 +38,12 @@ protected:
 
 private:
     void replaceText(const QString& shown);
+
+    // What the program last put into the pane, valid until the user edits it:
+    // saves reading the whole document back on every refresh.
+    QString lastShown_;
+    bool lastShownValid_ = false;
+    bool settingText_ = false;
 };
 
 } // namespace vexlora::ui

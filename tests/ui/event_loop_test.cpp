@@ -214,6 +214,18 @@ private slots:
         QCOMPARE(output->document()->toRawText(), toPaneString(after.toStdString()));
     }
 
+    void refreshOverwritesWhatWasTypedIntoTheOutput() {
+        f_->window.setInputText("abc");
+        f_->command(CommandId::IdentitySet);
+        QPlainTextEdit* output = f_->pane("OutputPane");
+        output->setFocus();
+        output->moveCursor(QTextCursor::End);
+        QTest::keyClicks(output, "Z");
+        QCOMPARE(f_->window.outputText(), AnsiText("abcZ"));
+        f_->command(CommandId::IdentitySet);
+        QCOMPARE(f_->window.outputText(), AnsiText("abc"));
+    }
+
     void focusIntoTheInputPaneRefreshes() {
         f_->window.setInputText("hello world");
         f_->command(CommandId::CapitaliseWords);
