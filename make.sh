@@ -30,6 +30,19 @@ configure() {
     cmake --build "$dir" -j "$JOBS"
 }
 
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan; any report fails the run. Debug at -O1 keeps it quick. The package
+# test is left out: a package of sanitized binaries depends on the sanitizer runtimes.
+sanitizer_tests() {
+    local sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    configure build-asan -DCMAKE_BUILD_TYPE=Debug \
+        "-DCMAKE_CXX_FLAGS=$sanitizers -fno-omit-frame-pointer -O1" \
+        "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers"
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$JOBS" -E '^packaging\.deb_package$'
+}
+
 case "${1:-}" in
     run)
         install_missing
@@ -39,6 +52,7 @@ case "${1:-}" in
         ;;
     test)
         install_missing
+        sanitizer_tests
         configure build
         QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$JOBS"
         ;;
