@@ -44,13 +44,13 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
-expected_files=(usr/bin/vexlora-recode usr/share/man/man1/vexlora-recode.1)
+expected_files=(usr/bin/vexlora-recode usr/share/man/man1/vexlora-recode.1.gz)
 for stem in koi8-r koi8-u cp866 iso-8859-5 maccyrillic cp855 windows-1251 \
     layout-upper layout-lower blank-controls blank-controls-keep-breaks; do
     expected_files+=("usr/share/vexlora/charsets/$stem.charset")
 done
 icon_sizes=(16 32 48 64 128 256)
-window_files=(usr/bin/vexlora usr/share/man/man1/vexlora.1 usr/share/applications/vexlora.desktop
+window_files=(usr/bin/vexlora usr/share/man/man1/vexlora.1.gz usr/share/applications/vexlora.desktop
     usr/share/icons/hicolor/scalable/apps/vexlora.svg)
 for size in "${icon_sizes[@]}"; do
     window_files+=("usr/share/icons/hicolor/${size}x${size}/apps/vexlora.png")
