@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-freefont-ttf desktop-file-utils dpkg-dev file librsvg2-bin groff-base)
+          fonts-freefont-ttf desktop-file-utils dpkg-dev file librsvg2-bin groff-base time)
 JOBS=$(nproc)
 
 install_missing() {

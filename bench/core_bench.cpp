@@ -101,6 +101,17 @@ void memcpyBaseline(benchmark::State& state) {
     countBytes(state, input.size());
 }
 
+// A copy into new memory each time: what allocating and first touching the
+// result costs, which every function that returns a new text pays.
+void freshCopy(benchmark::State& state) {
+    const std::string& input = sampleText();
+    for (auto _ : state) {
+        std::string out(input);
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, input.size());
+}
+
 // A new result each time, as the window's refresh asks for it.
 void decodeTextFresh(benchmark::State& state, const SubstitutionTable& table) {
     const std::string& input = sampleText();
@@ -169,6 +180,7 @@ void registerAll() {
     } tables[] = {{"layout", layout}, {"identity", identity}, {"mixed", mixed}};
 
     benchmark::RegisterBenchmark("memcpy", memcpyBaseline);
+    benchmark::RegisterBenchmark("memcpy/fresh", freshCopy);
     for (const auto& t : tables) {
         benchmark::RegisterBenchmark((std::string("decodeText/") + t.name).c_str(), decodeTextFresh,
                                      t.table);
