@@ -192,9 +192,9 @@ void registerAll() {
                 t.table, kernel);
     }
     for (const std::int32_t width : {80, 1, 2147483647}) {
-        const std::string suffix = "/" + std::to_string(width);
-        benchmark::RegisterBenchmark(("wrapLines" + suffix).c_str(), wrapLinesFresh, width);
-        benchmark::RegisterBenchmark(("LineWrapper" + suffix).c_str(), lineWrapperReused, width);
+        const std::string number = std::to_string(width);
+        benchmark::RegisterBenchmark(("wrapLines/" + number).c_str(), wrapLinesFresh, width);
+        benchmark::RegisterBenchmark(("LineWrapper/" + number).c_str(), lineWrapperReused, width);
     }
 }
 
