@@ -134,6 +134,21 @@ void decodeAppendReused(benchmark::State& state, const SubstitutionTable& table)
     countBytes(state, input.size());
 }
 
+// In the recoder's 64 KiB reads: what each call's preparation of the table costs.
+void decodeAppendChunked(benchmark::State& state, const SubstitutionTable& table) {
+    constexpr std::size_t kChunk = std::size_t{64} << 10;
+    const std::string_view input = sampleText();
+    AnsiText out;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < input.size(); at += kChunk) {
+            out.clear();
+            decodeAppend(table, input.substr(at, kChunk), out);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    countBytes(state, input.size());
+}
+
 // One kernel alone, without the sizing of the string around it.
 void decodeKernel(benchmark::State& state, const SubstitutionTable& table,
                   const decode_paths::Kernel& kernel) {
@@ -186,6 +201,8 @@ void registerAll() {
                                      t.table);
         benchmark::RegisterBenchmark((std::string("decodeAppend/") + t.name).c_str(),
                                      decodeAppendReused, t.table);
+        benchmark::RegisterBenchmark((std::string("decodeAppend64k/") + t.name).c_str(),
+                                     decodeAppendChunked, t.table);
         for (const decode_paths::Kernel& kernel : decode_paths::availableKernels())
             benchmark::RegisterBenchmark(
                 (std::string("kernel/") + kernel.name + "/" + t.name).c_str(), decodeKernel,
