@@ -77,7 +77,7 @@ void requireEveryKernelAgrees(const SubstitutionTable& table, std::string_view t
     const decode_paths::DecodePlan plan(table);
     for (const decode_paths::Kernel& kernel : decode_paths::availableKernels()) {
         FUZZ_REQUIRE(kernel.decodedSize(plan, text) == decoded.size());
-        AnsiText out(decoded.size() + decode_paths::kSlotSize, '\0');
+        AnsiText out(decoded.size() + decode_paths::kOutputSlack, '\0');
         kernel.decodeInto(plan, text, out.data());
         out.resize(decoded.size());
         FUZZ_REQUIRE(out == decoded);
