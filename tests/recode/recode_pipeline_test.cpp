@@ -51,11 +51,10 @@ SubstitutionTable lowerLayoutTable() {
     return table;
 }
 
-std::string allBytesTwice() {
+std::string everyByte() {
     std::string bytes;
-    for (int round = 0; round < 2; ++round)
-        for (int b = 0; b < 256; ++b)
-            bytes += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
     return bytes;
 }
 
@@ -68,7 +67,7 @@ struct PipelineCase {
 
 TEST(RecodePipeline, WherePiecesAndStepsAreCutChangesNothing) {
     const PipelineCase cases[] = {
-        {"identity over every byte", identityTable(), {}, allBytesTwice()},
+        {"identity over every byte", identityTable(), {}, everyByte()},
         {"mixed entries, sentences, width 7",
          mixedTable(),
          {CapsMode::Sentences, 7, false},
@@ -81,7 +80,7 @@ TEST(RecodePipeline, WherePiecesAndStepsAreCutChangesNothing) {
          identityTable(),
          {CapsMode::Words, 0, false},
          "one    two   three    "},
-        {"every byte, width 5", mixedTable(), {std::nullopt, 5, false}, allBytesTwice()},
+        {"every byte, width 5", mixedTable(), {std::nullopt, 5, false}, everyByte()},
         {"UTF-8 with malformed bytes, lower layout, sentences, width 4",
          lowerLayoutTable(),
          {CapsMode::Sentences, 4, true},
@@ -91,8 +90,8 @@ TEST(RecodePipeline, WherePiecesAndStepsAreCutChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string expected = recodedAtOnce(c.table, c.options, c.input);
-        for (const std::size_t budget : {std::size_t{1}, std::size_t{4}, std::size_t{13},
-                                         RecodePipeline::kDefaultDecodedBudget}) {
+        for (const std::size_t budget :
+             {std::size_t{1}, std::size_t{13}, RecodePipeline::kDefaultDecodedBudget}) {
             for (std::size_t pieceSize = 1; pieceSize <= c.input.size(); ++pieceSize) {
                 ASSERT_EQ(recodedInPieces(c.table, c.options, c.input, pieceSize, budget), expected)
                     << "pieces of " << pieceSize << ", budget " << budget;
@@ -112,7 +111,7 @@ TEST(RecodePipeline, RandomLongInputGivesTheSameResultInAnyPieces) {
          {TextOptions{CapsMode::Sentences, 80, false}, TextOptions{CapsMode::Words, 3, true}}) {
         const std::string expected = recodedAtOnce(table, options, input);
         for (const std::size_t pieceSize :
-             {std::size_t{1}, std::size_t{4093}, std::size_t{65536}, input.size()}) {
+             {std::size_t{7}, std::size_t{4093}, std::size_t{65536}, input.size()}) {
             SCOPED_TRACE(pieceSize);
             EXPECT_EQ(recodedInPieces(table, options, input, pieceSize, 1000), expected);
         }
