@@ -8,6 +8,7 @@
 #include "text_loading.hpp"
 
 #include <QApplication>
+#include <QThread>
 
 namespace vexlora::ui {
 
@@ -57,6 +58,15 @@ Program::Program(MainWindow& window, Dialogs& dialogs)
     connect(&window, &MainWindow::raised, this, &Program::handle);
     connect(keyboard_, &KeyboardFilter::escapePressed, this,
             [this] { handle(Event{EventKind::Other}); });
+    // exit() rather than quit(): quit() first asks every window to close, and
+    // the window only ever raises a close request.
+    connect(
+        this, &Program::finished, qApp,
+        [] {
+            if (QThread::currentThread()->loopLevel() > 0)
+                QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 Program::~Program() { qApp->removeEventFilter(keyboard_); }
@@ -109,8 +119,6 @@ int run(int argc, char** argv) {
     MainWindow window;
     QtDialogs dialogs(window);
     Program program(window, dialogs);
-    QObject::connect(&program, &Program::finished, &application, &QApplication::quit,
-                     Qt::QueuedConnection);
     program.start(firstParameter);
     if (!program.state().quit)
         QApplication::exec();

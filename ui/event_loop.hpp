@@ -42,7 +42,8 @@ public:
     void handle(const Event& event);
 
 signals:
-    // The loop has ended: Escape, the close request or "Выход".
+    // The loop has ended (Escape, the close request or "Выход"): the running
+    // event loop of the application is left with exit code 0.
     void finished();
 
 private:

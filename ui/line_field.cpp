@@ -15,7 +15,11 @@ LineField::LineField(QWidget* parent) : QLineEdit(parent), defaultPalette_(palet
 AnsiText LineField::bytes() const { return fromCellString(text()); }
 
 // textEdited, the only signal the program listens to, never fires for setText.
-void LineField::setBytes(std::string_view bytes) { setText(toCellString(bytes)); }
+// A set text shows from its start, as a narrow cell would otherwise show its end.
+void LineField::setBytes(std::string_view bytes) {
+    setText(toCellString(bytes));
+    setCursorPosition(0);
+}
 
 void LineField::setHighlighted(bool highlighted) {
     if (highlighted == highlighted_)

@@ -64,8 +64,11 @@ MainWindow::MainWindow() {
     timer_->start(kTimerPeriodMs);
 
     const QFont font = paneFont(logicalDpiY());
-    inputPane_->setFont(font);
-    outputPane_->setFont(font);
+    for (TextPane* pane : {inputPane_, outputPane_}) {
+        pane->setFont(font);
+        // Tab stops every eight characters, as the platform's edit fields have them.
+        pane->setTabStopDistance(8 * QFontMetricsF(font).averageCharWidth());
+    }
 
     createSlider(area);
     createSubstitutionField(area);

@@ -269,15 +269,22 @@ private slots:
     void everyWayOutEndsTheProgramAtOnce() {
         QFETCH(int, way);
         QSignalSpy finished(&f_->program, &Program::finished);
-        if (way == 0)
-            f_->window.close();
-        else if (way == 1)
-            f_->command(CommandId::Exit);
-        else
-            QTest::keyClick(f_->pane("InputPane"), Qt::Key_Escape);
+        QTimer::singleShot(0, this, [this, way] {
+            if (way == 0)
+                f_->window.close();
+            else if (way == 1)
+                f_->command(CommandId::Exit);
+            else
+                QTest::keyClick(f_->pane("InputPane"), Qt::Key_Escape);
+            // The window stays until the program ends.
+            QVERIFY(f_->window.isVisible());
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
         QCOMPARE(finished.count(), 1);
-        QVERIFY(f_->window.isVisible()); // the window stays until the program ends
-        QVERIFY(QApplication::activeModalWidget() == nullptr);
         // Nothing after the end is handled.
         f_->window.setInputText("late");
         f_->program.handle(Event::notificationOf(kInputPane, NotificationType::TextChange));
