@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::size_t kBlock = 32;
 
+VEXLORA_AVX2 __m256i load(const unsigned char* in) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+}
+
 // A 256-byte table as 16 rows of 16 bytes, one per high nibble.
 struct Rows {
     __m256i row[16];
@@ -79,21 +83,17 @@ VEXLORA_AVX2 std::uint32_t specialBits(const SpecialSet& set, __m256i x) {
 // one-byte lookup, each special byte through its slot.
 VEXLORA_AVX2 char* copyBlockWithSpecials(const DecodePlan& plan, const unsigned char* in,
                                          __m256i mapped, std::uint32_t special, char* out) {
-    alignas(32) char runs[2 * kBlock];
+    alignas(32) unsigned char runs[2 * kBlock];
     _mm256_store_si256(reinterpret_cast<__m256i*>(runs), mapped);
     std::size_t from = 0;
     for (; special != 0; special &= special - 1) {
         const auto at = static_cast<std::size_t>(__builtin_ctz(special));
-        std::memcpy(out, runs + from, kBlock);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(runs + from));
         out = copyEntry(plan, in[at], out + (at - from));
         from = at + 1;
     }
-    std::memcpy(out, runs + from, kBlock);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(runs + from));
     return out + (kBlock - from);
-}
-
-VEXLORA_AVX2 __m256i load(const unsigned char* in) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
 }
 
 VEXLORA_AVX2 std::size_t avx2DecodedSize(const DecodePlan& plan, std::string_view input) {
