@@ -1,5 +1,6 @@
 #include "recode_run.hpp"
 
+#include "recode_io.hpp"
 #include "recode_options.hpp"
 #include "recode_pipeline.hpp"
 
@@ -7,11 +8,7 @@
 #include "core/file_io.hpp"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexlora {
@@ -22,72 +19,6 @@ namespace {
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
 constexpr std::string_view kStandardInput = "standard input";
 constexpr std::string_view kStandardOutput = "standard output";
-
-// Waits while a descriptor left in non-blocking mode has nothing to give or take.
-void waitFor(int fd, short events) {
-    pollfd entry{fd, events, 0};
-    ::poll(&entry, 1, -1);
-}
-
-void reportError(std::string_view message) {
-    const std::string line = "vexlora-recode: " + std::string(message) + "\n";
-    // Nothing more can be done when standard error itself fails.
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-}
-
-[[nodiscard]] std::string failure(std::string_view what, std::string_view name, int error) {
-    return std::string(what) + " " + std::string(name) + ": " + std::strerror(error);
-}
-
-struct OutputFailure {
-    int error;
-};
-
-void writeOutput(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waitFor(STDOUT_FILENO, POLLOUT);
-            continue;
-        }
-        if (n <= 0)
-            throw OutputFailure{n < 0 ? errno : ENOSPC};
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-// Returns the bytes read (0 at the end), or -1 with errno set.
-[[nodiscard]] ssize_t readSome(int fd, char* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waitFor(fd, POLLIN);
-            continue;
-        }
-        return n;
-    }
-}
-
-// Unlike the window's loader, the recoder waits for the writer of a FIFO, as a
-// command-line filter does; a directory is still refused before anything is written.
-[[nodiscard]] int openInput(const std::string& path, int& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        error = EISDIR;
-        return -1;
-    }
-    return fd;
-}
 
 struct InputFile {
     std::string name;

@@ -1,0 +1,32 @@
+#pragma once
+// The recoder's few system calls, with their failures as values or one exception.
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace vexlora {
+
+// Writes one line "vexlora-recode: message" to standard error.
+void reportError(std::string_view message);
+
+// "what name: reason", the reason being the text of the errno value.
+[[nodiscard]] std::string failure(std::string_view what, std::string_view name, int error);
+
+// Standard output could not take the bytes; EPIPE means its reader went away.
+struct OutputFailure {
+    int error;
+};
+
+// Writes all of bytes to standard output or throws OutputFailure.
+void writeOutput(std::string_view bytes);
+
+// Returns the bytes read (0 at the end), or -1 with errno set.
+[[nodiscard]] ssize_t readSome(int fd, char* buffer, std::size_t size);
+
+// Opens an input file, or returns -1 with `error` set. Unlike the window's
+// loader, this waits for the writer of a FIFO, as a command-line filter does;
+// a directory is refused before anything is written.
+[[nodiscard]] int openInput(const std::string& path, int& error);
+
+} // namespace vexlora
