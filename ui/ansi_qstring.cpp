@@ -1,6 +1,5 @@
 #include "ansi_qstring.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -63,18 +62,28 @@ AnsiText bytesOf(QStringView text, IsLineBreak isLineBreak) {
     const auto& byteOf = reverseTable().byteOf;
     const char16_t* units = text.utf16();
     const auto size = static_cast<std::size_t>(text.size());
-    const auto breaks = static_cast<std::size_t>(std::count_if(units, units + size, isLineBreak));
+    // A plain sum, which the compiler vectorises, unlike count_if over the predicate.
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        breaks += isLineBreak(units[i]) ? 1 : 0;
     AnsiText out(size + breaks, '\0');
     char* dst = out.data();
     std::size_t at = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t c = units[i];
-        const int byte = byteOf[c];
-        if (byte >= 0 && !isLineBreak(c)) {
-            dst[at++] = static_cast<char>(byte);
-        } else if (isLineBreak(c)) {
+        // ASCII but NUL stands for itself: the common case, without the table.
+        if (c > 0 && c < 0x80 && !isLineBreak(c)) {
+            dst[at++] = static_cast<char>(c);
+            continue;
+        }
+        if (isLineBreak(c)) {
             dst[at++] = '\r';
             dst[at++] = '\n';
+            continue;
+        }
+        const int byte = byteOf[c];
+        if (byte >= 0) {
+            dst[at++] = static_cast<char>(byte);
         } else if (byte == kNoByte) {
             // A character outside the BMP is one character the code page lacks.
             if (isHighSurrogate(c) && i + 1 < size && isLowSurrogate(units[i + 1]))

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vexlora::ui {
 
@@ -23,6 +24,8 @@ void QtDialogs::showMessage(const QString& title, const QString& text) {
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    // A plain OK button, without the icon some styles put on it.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
     reactivateWindow();
 }

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QThread>
 
+#include <malloc.h>
+
 namespace vexlora::ui {
 
 void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
@@ -110,7 +112,14 @@ void Program::pass(const Event& event) {
     }
 }
 
+void keepLargeBlocksForReuse() {
+    constexpr int kLargestReusedBlock = 1 << 30;
+    mallopt(M_MMAP_THRESHOLD, kLargestReusedBlock);
+    mallopt(M_TRIM_THRESHOLD, kLargestReusedBlock);
+}
+
 int run(int argc, char** argv) {
+    keepLargeBlocksForReuse();
     // Taken before Qt removes the options it knows from the arguments.
     std::optional<std::string> firstParameter;
     if (argc > 1)

@@ -197,6 +197,7 @@ void startToFirstPaint(int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    keepLargeBlocksForReuse();
     if (argc > 1 && std::strcmp(argv[1], "--first-paint") == 0)
         return firstPaintChild(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--load-peak") == 0)
