@@ -113,3 +113,4 @@ process_comparison() {
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores"
 core_benchmark
 process_comparison
+"$(dirname "$0")/ui/run_window_bench.sh" "$build"
