@@ -103,6 +103,16 @@ if [[ -x $recoder ]]; then
     [[ $typed == 'привет, мир' ]] || fail "layout-lower.charset turned 'priwet, mir' into '$typed'"
 fi
 
+# The installed window starts and keeps running until it is stopped (it never ends by itself).
+window=$root/usr/bin/vexlora
+if [[ $window_built == yes && -x $window ]]; then
+    mkdir "$work/empty"
+    status=0
+    (cd "$work/empty" && QT_QPA_PLATFORM=offscreen timeout 3 "$window" >"$work/window.log" 2>&1) ||
+        status=$?
+    [[ $status -eq 124 ]] || fail "installed vexlora ended with status $status: $(cat "$work/window.log")"
+fi
+
 # desktop-file-validate prints hints and warnings too; a clean entry prints nothing.
 desktop_entry=$source_desktop_entry
 [[ $window_built == yes ]] && desktop_entry=$root/usr/share/applications/vexlora.desktop
