@@ -53,6 +53,43 @@ VEXLORA_AVX2 __m256i lookup(const Rows& rows, __m256i x) {
     return picked[0];
 }
 
+// The rows of 16 bytes (by high nibble) that a table changes, each looked up
+// alone, the bytes of the other rows kept as they are: for the fixed and layout
+// sets, which change a few rows, this is cheaper than the full lookup.
+struct ChangedRows {
+    __m256i keep;
+    std::size_t count = 0;
+    __m256i row[16];
+    __m256i start[16];
+};
+
+constexpr std::size_t kFewChangedRows = 8;
+
+VEXLORA_AVX2 ChangedRows changedRowsOf(const DecodePlan& plan) {
+    ChangedRows rows;
+    rows.keep = broadcast16(plan.unchangedRowMask.data());
+    for (; rows.count < plan.changedRowCount; ++rows.count) {
+        const std::size_t row = plan.changedRows[rows.count];
+        rows.row[rows.count] = broadcast16(plan.byteOf.data() + 16 * row);
+        rows.start[rows.count] = _mm256_set1_epi8(static_cast<char>(16 * row));
+    }
+    return rows;
+}
+
+// Bytes of a changed row come out of its shuffle: taking the row's start leaves
+// them below 16, and the saturating add puts every other byte at 0x80 or above,
+// which the shuffle turns into 0.
+VEXLORA_AVX2 __m256i lookupChanged(const ChangedRows& rows, __m256i x) {
+    const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(x, 4), _mm256_set1_epi8(0x0F));
+    __m256i result = _mm256_and_si256(x, _mm256_shuffle_epi8(rows.keep, highNibble));
+    for (std::size_t k = 0; k < rows.count; ++k) {
+        const __m256i index =
+            _mm256_adds_epu8(_mm256_sub_epi8(x, rows.start[k]), _mm256_set1_epi8(0x70));
+        result = _mm256_or_si256(result, _mm256_shuffle_epi8(rows.row[k], index));
+    }
+    return result;
+}
+
 struct SpecialSet {
     __m256i lowHalf;
     __m256i highHalf;
@@ -124,14 +161,16 @@ VEXLORA_AVX2 std::size_t avx2DecodedSize(const DecodePlan& plan, std::string_vie
 }
 
 VEXLORA_AVX2 void avx2DecodeInto(const DecodePlan& plan, std::string_view input, char* out) {
+    const bool fewChangedRows = plan.changedRowCount <= kFewChangedRows;
     const Rows bytes = rowsOf(plan.byteOf);
+    const ChangedRows changed = changedRowsOf(plan);
     const SpecialSet specialSet = specialSetOf(plan);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
     std::size_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         const __m256i x = load(in + i);
-        const __m256i mapped = lookup(bytes, x);
+        const __m256i mapped = fewChangedRows ? lookupChanged(changed, x) : lookup(bytes, x);
         const std::uint32_t special = plan.allOneByte ? 0 : specialBits(specialSet, x);
         if (special != 0) {
             out = copyBlockWithSpecials(plan, in + i, mapped, special, out);

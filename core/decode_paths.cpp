@@ -15,9 +15,18 @@ DecodePlan::DecodePlan(const SubstitutionTable& source) : table(source) {
             byteOf[b] = static_cast<unsigned char>(entry[0]);
             continue;
         }
+        byteOf[b] = static_cast<unsigned char>(b);
         allOneByte = false;
         auto& half = b < 128 ? lowHalf : highHalf;
         half[b & 15] = static_cast<unsigned char>(half[b & 15] | (1u << ((b >> 4) & 7)));
+    }
+    for (std::size_t row = 0; row < 16; ++row) {
+        bool unchanged = true;
+        for (std::size_t b = 16 * row; b < 16 * row + 16; ++b)
+            unchanged = unchanged && byteOf[b] == b;
+        unchangedRowMask[row] = unchanged ? 0xFF : 0;
+        if (!unchanged)
+            changedRows[changedRowCount++] = static_cast<unsigned char>(row);
     }
 }
 

@@ -26,8 +26,15 @@ struct DecodePlan {
 
     const SubstitutionTable& table;
     std::array<std::size_t, 256> length{};
-    // The entry's byte where the entry is one byte long.
+    // The entry's byte where the entry is one byte long; the byte itself for
+    // the others, which never go through the byte lookup.
     std::array<unsigned char, 256> byteOf{};
+    // The rows of 16 bytes (by high nibble) that byteOf changes: the fixed and
+    // layout sets change only a few, and the other rows need no lookup.
+    std::array<unsigned char, 16> changedRows{};
+    std::size_t changedRowCount = 0;
+    // 0xFF for each row that byteOf leaves unchanged, 0 for the others.
+    std::array<unsigned char, 16> unchangedRowMask{};
     // The lengths as bytes, valid when no entry is longer than 255 bytes.
     std::array<unsigned char, 256> lengthByte{};
     bool lengthsFitBytes = true;

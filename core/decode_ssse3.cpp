@@ -15,30 +15,50 @@ namespace {
 
 constexpr std::size_t kBlock = 16;
 
-// A 256-byte table as 16 rows of 16 bytes, one per high nibble.
-struct Rows {
-    __m128i row[16];
-};
-
 VEXLORA_SSSE3 __m128i load(const unsigned char* in) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
 }
 
-VEXLORA_SSSE3 Rows rowsOf(const std::array<unsigned char, 256>& table) {
-    Rows rows;
-    for (std::size_t h = 0; h < 16; ++h)
-        rows.row[h] = load(table.data() + 16 * h);
-    return rows;
+// A 256-byte table as the rows of 16 bytes (by high nibble) to look up; the
+// bytes of the other rows are kept as they are.
+struct RowLookup {
+    __m128i keep;
+    std::size_t count = 0;
+    __m128i row[16];
+    __m128i start[16];
+};
+
+VEXLORA_SSSE3 void addRow(RowLookup& lookup, const unsigned char* table, std::size_t row) {
+    lookup.row[lookup.count] = load(table + 16 * row);
+    lookup.start[lookup.count] = _mm_set1_epi8(static_cast<char>(16 * row));
+    ++lookup.count;
 }
 
-// Every byte through the table, one round per high nibble.
-VEXLORA_SSSE3 __m128i lookup(const Rows& rows, __m128i x) {
-    const __m128i toIndex = _mm_set1_epi8(0x70);
-    const __m128i nextRow = _mm_set1_epi8(0x10);
-    __m128i result = _mm_setzero_si128();
-    for (const __m128i& row : rows.row) {
-        result = _mm_or_si128(result, _mm_shuffle_epi8(row, _mm_adds_epu8(x, toIndex)));
-        x = _mm_sub_epi8(x, nextRow);
+VEXLORA_SSSE3 RowLookup changedRowsOf(const DecodePlan& plan) {
+    RowLookup lookup;
+    lookup.keep = load(plan.unchangedRowMask.data());
+    for (std::size_t k = 0; k < plan.changedRowCount; ++k)
+        addRow(lookup, plan.byteOf.data(), plan.changedRows[k]);
+    return lookup;
+}
+
+VEXLORA_SSSE3 RowLookup allRowsOf(const std::array<unsigned char, 256>& table) {
+    RowLookup lookup;
+    lookup.keep = _mm_setzero_si128();
+    for (std::size_t row = 0; row < 16; ++row)
+        addRow(lookup, table.data(), row);
+    return lookup;
+}
+
+// Bytes of a looked-up row come out of its shuffle: taking the row's start
+// leaves them below 16, and the saturating add puts every other byte at 0x80
+// or above, which the shuffle turns into 0.
+VEXLORA_SSSE3 __m128i lookup(const RowLookup& rows, __m128i x) {
+    const __m128i highNibble = _mm_and_si128(_mm_srli_epi16(x, 4), _mm_set1_epi8(0x0F));
+    __m128i result = _mm_and_si128(x, _mm_shuffle_epi8(rows.keep, highNibble));
+    for (std::size_t k = 0; k < rows.count; ++k) {
+        const __m128i index = _mm_adds_epu8(_mm_sub_epi8(x, rows.start[k]), _mm_set1_epi8(0x70));
+        result = _mm_or_si128(result, _mm_shuffle_epi8(rows.row[k], index));
     }
     return result;
 }
@@ -77,7 +97,7 @@ VEXLORA_SSSE3 std::size_t ssse3DecodedSize(const DecodePlan& plan, std::string_v
         return sumLengths(plan, in, n);
     // The lengths of a block with special bytes are looked up as bytes and summed
     // in groups of eight into 64-bit lanes; other blocks count their own size.
-    const Rows lengths = rowsOf(plan.lengthByte);
+    const RowLookup lengths = allRowsOf(plan.lengthByte);
     const SpecialSet special = specialSetOf(plan);
     __m128i sums = _mm_setzero_si128();
     std::size_t clean = 0;
@@ -95,7 +115,7 @@ VEXLORA_SSSE3 std::size_t ssse3DecodedSize(const DecodePlan& plan, std::string_v
 }
 
 VEXLORA_SSSE3 void ssse3DecodeInto(const DecodePlan& plan, std::string_view input, char* out) {
-    const Rows bytes = rowsOf(plan.byteOf);
+    const RowLookup bytes = changedRowsOf(plan);
     const SpecialSet specialSet = specialSetOf(plan);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();

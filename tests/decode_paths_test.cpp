@@ -90,6 +90,24 @@ SubstitutionTable blankControlsWithLongEntries() {
     return table;
 }
 
+// The Identity set with one byte changed in each of the first `rows` rows of 16
+// bytes, and a long entry in the last changed row: on either side of the number
+// of changed rows where the kernels switch to the full lookup.
+SubstitutionTable changedRowsTable(int rows) {
+    SubstitutionTable table = identityTable();
+    for (int row = 0; row < rows; ++row)
+        setEntry(table, static_cast<unsigned char>(16 * row + 5), std::string(1, '#'));
+    setEntry(table, static_cast<unsigned char>(16 * rows - 2), "{long}");
+    return table;
+}
+
+// Too long for the lengths as bytes that the vector kernels sum.
+SubstitutionTable identityWithEntryLongerThan255() {
+    SubstitutionTable table = identityTable();
+    setEntry(table, 'a', std::string(300, '*'));
+    return table;
+}
+
 SubstitutionTable layoutTable() {
     SubstitutionTable table = identityTable();
     applyLayoutPairs(table, false);
@@ -108,9 +126,12 @@ std::vector<NamedTable> tablesToTry() {
         {"layout", layoutTable()},
         {"blank controls with long entries", blankControlsWithLongEntries()},
         {"all empty", SubstitutionTable{}},
-        {"an entry longer than 255 bytes", identityTable()},
+        {"an entry longer than 255 bytes", identityWithEntryLongerThan255()},
+        {"one changed row", changedRowsTable(1)},
+        {"eight changed rows", changedRowsTable(8)},
+        {"nine changed rows", changedRowsTable(9)},
+        {"sixteen changed rows", changedRowsTable(16)},
     };
-    setEntry(tables.back().table, 'a', std::string(300, '*'));
     for (int i = 0; i < 3; ++i) {
         tables.push_back({"random one-byte " + std::to_string(i), randomOneByteTable(random)});
         tables.push_back({"random mixed " + std::to_string(i), randomMixedTable(random)});
