@@ -28,6 +28,10 @@ constexpr int kTimerPeriodMs = 500;
 // The pane font: "Courier" 8 points, its height rounded as the platform's MulDiv does.
 QFont paneFont(int dotsPerInchY) {
     QFont font(QStringLiteral("Courier"));
+    // Where no Courier is installed, FreeMono, a Courier look-alike that also
+    // draws the control pictures and Cyrillic: a text mixing them then needs no
+    // font fallback, which makes the layout of long lines several times slower.
+    font.setFamilies({QStringLiteral("Courier"), QStringLiteral("FreeMono")});
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize((8 * dotsPerInchY + 36) / 72);
     font.setWeight(QFont::Normal);

@@ -3,8 +3,11 @@
 // 10 MB file loaded.
 //
 //   window_bench [--runs N]     every figure, on the platform QT_QPA_PLATFORM names
-// The start-up and memory figures come from fresh child processes of this
-// program (--first-paint, --load-peak), started the way the real program starts.
+//   window_bench --odd-texts    large and odd texts: 50 MB of random bytes, one
+//                               10 MB line, 10 MB of control bytes
+// The start-up, memory and odd-text figures come from fresh child processes of
+// this program (--first-paint, --load-peak, --odd), started the way the real
+// program starts.
 
 #include "ui/dialogs.hpp"
 #include "ui/event_loop.hpp"
@@ -16,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -177,10 +182,71 @@ int loadPeakChild(int argc, char** argv, const char* file) {
     return 0;
 }
 
+[[nodiscard]] QString runChild(const QStringList& arguments);
+
+// In a child: how long each step with an odd text freezes the window, and the peak memory.
+int oddTextChild(int argc, char** argv, const char* file) {
+    QApplication application(argc, argv);
+    ProgramUnderTest program;
+    program.start(std::nullopt);
+    paintPending();
+    auto* input = program.window().findChild<QPlainTextEdit*>("InputPane");
+    auto* output = program.window().findChild<QPlainTextEdit*>("OutputPane");
+    auto* slider = program.window().findChild<QSlider*>("WidthSlider");
+    const auto step = [](const char* name, const std::function<void()>& action) {
+        const auto start = Clock::now();
+        action();
+        paintPending();
+        std::printf("  %-22s %8.0f ms\n", name,
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
+    step("load and paint", [&] { loadTextFile(program.state(), file); });
+    step("keystroke", [&] {
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key_X);
+    });
+    step("wrap at 80", [&] { slider->setValue(80); });
+    step("scroll to the end", [&] {
+        output->verticalScrollBar()->setValue(output->verticalScrollBar()->maximum());
+    });
+    step("unwrap", [&] { slider->setValue(0); });
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("  %-22s %8ld MiB\n", "peak resident memory", usage.ru_maxrss / 1024);
+    return 0;
+}
+
+void oddTexts(const QTemporaryDir& dir) {
+    std::mt19937 random(11);
+    const auto write = [&dir](const char* name, const AnsiText& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    const auto bytesOf = [&random](std::size_t size, int low, int high) {
+        std::uniform_int_distribution<int> byte(low, high);
+        AnsiText bytes(size, ' ');
+        for (char& c : bytes)
+            c = static_cast<char>(byte(random));
+        return bytes;
+    };
+    const std::pair<const char*, QString> texts[] = {
+        {"50 MB of random bytes", write("random.bin", bytesOf(50u << 20, 0, 255))},
+        {"one 10 MB line", write("line.txt", bytesOf(10u << 20, 'a', 'z'))},
+        {"10 MB of control bytes", write("controls.bin", bytesOf(10u << 20, 1, 31))},
+    };
+    for (const auto& [name, path] : texts) {
+        std::printf("%s:\n", name);
+        std::fflush(stdout);
+        std::printf("%s\n", qPrintable(runChild({QStringLiteral("--odd"), path})));
+    }
+}
+
 [[nodiscard]] QString runChild(const QStringList& arguments) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    child.waitForFinished(120000);
+    child.waitForFinished(-1);
     return QString::fromLatin1(child.readAllStandardOutput()).trimmed();
 }
 
@@ -202,14 +268,20 @@ int main(int argc, char** argv) {
         return firstPaintChild(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--load-peak") == 0)
         return loadPeakChild(argc, argv, argv[2]);
+    if (argc > 2 && std::strcmp(argv[1], "--odd") == 0)
+        return oddTextChild(argc, argv, argv[2]);
     int runs = 15;
     if (argc > 2 && std::strcmp(argv[1], "--runs") == 0)
         runs = std::max(1, std::atoi(argv[2]));
 
     QApplication application(argc, argv);
+    QTemporaryDir dir;
+    if (argc > 1 && std::strcmp(argv[1], "--odd-texts") == 0) {
+        oddTexts(dir);
+        return 0;
+    }
     std::printf("platform: %s, Qt %s, median of %d runs\n",
                 qPrintable(QGuiApplication::platformName()), qVersion(), runs);
-    QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("ten.txt"));
     {
         const AnsiText text = sampleText(10 << 20);
