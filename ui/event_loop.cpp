@@ -78,11 +78,7 @@ void Program::start(const std::optional<std::string>& firstParameter) {
     inPass_ = true;
     loadStartupFiles(app_, firstParameter);
     inPass_ = false;
-    while (!waiting_.empty() && !ended_) {
-        const Event next = std::move(waiting_.front());
-        waiting_.pop_front();
-        pass(next);
-    }
+    handleWaiting();
 }
 
 void Program::handle(const Event& event) {
@@ -94,6 +90,10 @@ void Program::handle(const Event& event) {
         return;
     }
     pass(event);
+    handleWaiting();
+}
+
+void Program::handleWaiting() {
     while (!waiting_.empty() && !ended_) {
         const Event next = std::move(waiting_.front());
         waiting_.pop_front();

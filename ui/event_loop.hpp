@@ -48,6 +48,7 @@ signals:
 
 private:
     void pass(const Event& event);
+    void handleWaiting();
 
     AppState app_;
     KeyboardFilter* keyboard_;

@@ -200,25 +200,28 @@ QWidget* MainWindow::control(int number) const {
     return nullptr;
 }
 
+namespace {
+
+// The same four requests reach a pane and a single-line field.
+template <typename Field>
+void edit(Field* field, CommandId request) {
+    switch (request) {
+    case CommandId::Cut: field->cut(); break;
+    case CommandId::Copy: field->copy(); break;
+    case CommandId::Paste: field->paste(); break;
+    case CommandId::SelectAll: field->selectAll(); break;
+    default: break;
+    }
+}
+
+} // namespace
+
 void MainWindow::sendEditRequest(int number, CommandId request) {
     QWidget* target = control(number);
-    if (auto* pane = qobject_cast<TextPane*>(target)) {
-        switch (request) {
-        case CommandId::Cut: pane->cut(); break;
-        case CommandId::Copy: pane->copy(); break;
-        case CommandId::Paste: pane->paste(); break;
-        case CommandId::SelectAll: pane->selectAll(); break;
-        default: break;
-        }
-    } else if (auto* field = qobject_cast<LineField*>(target)) {
-        switch (request) {
-        case CommandId::Cut: field->cut(); break;
-        case CommandId::Copy: field->copy(); break;
-        case CommandId::Paste: field->paste(); break;
-        case CommandId::SelectAll: field->selectAll(); break;
-        default: break;
-        }
-    }
+    if (auto* pane = qobject_cast<TextPane*>(target))
+        edit(pane, request);
+    else if (auto* field = qobject_cast<LineField*>(target))
+        edit(field, request);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
