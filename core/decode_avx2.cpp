@@ -1,6 +1,7 @@
-// The AVX2 kernel: 32 input bytes at a time through a 256-byte lookup built from
-// 16 shuffles, one per high nibble; blocks holding a byte whose entry is not one
-// byte long go through the scalar slot copy.
+// The AVX2 kernel: 32 input bytes at a time through a byte lookup built from
+// shuffles of 16-byte rows; in blocks holding bytes whose entry is not one byte
+// long, those bytes go through their slots and the runs between them are copied
+// from the lookup.
 
 #include "decode_paths.hpp"
 
@@ -120,7 +121,7 @@ VEXLORA_AVX2 std::uint32_t specialBits(const SpecialSet& set, __m256i x) {
 // one-byte lookup, each special byte through its slot.
 VEXLORA_AVX2 char* copyBlockWithSpecials(const DecodePlan& plan, const unsigned char* in,
                                          __m256i mapped, std::uint32_t special, char* out) {
-    alignas(32) unsigned char runs[2 * kBlock];
+    alignas(32) unsigned char runs[2 * kBlock] = {};
     _mm256_store_si256(reinterpret_cast<__m256i*>(runs), mapped);
     std::size_t from = 0;
     for (; special != 0; special &= special - 1) {

@@ -70,11 +70,6 @@ extern const Kernel kAvx2Kernel;
 // The fastest of the available kernels, chosen once.
 [[nodiscard]] const Kernel& bestKernel();
 
-[[nodiscard]] inline bool isSpecial(const DecodePlan& plan, unsigned char b) {
-    const auto& half = b < 128 ? plan.lowHalf : plan.highHalf;
-    return ((half[b & 15] >> ((b >> 4) & 7)) & 1) != 0;
-}
-
 // The scalar steps, shared by the vector kernels for the blocks they cannot do.
 [[nodiscard]] inline std::size_t sumLengths(const DecodePlan& plan, const unsigned char* in,
                                             std::size_t n) {

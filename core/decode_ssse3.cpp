@@ -1,5 +1,6 @@
-// The SSSE3 kernel: the AVX2 kernel's method on 16 bytes at a time, for
-// processors without AVX2.
+// The SSSE3 kernel, for processors without AVX2: 16 input bytes at a time
+// through a byte lookup of the rows the table changes; blocks holding bytes whose
+// entry is not one byte long go through the slot copy whole.
 
 #include "decode_paths.hpp"
 
