@@ -19,10 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXLORA_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VEXLORA_TEST_UNDER_ASAN)
 constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
 #else
 constexpr bool kUnderAddressSanitizer = false;
 #endif
@@ -69,7 +72,7 @@ class FileIoTest : public ::testing::Test {
         fs::remove_all(dir_, ignored);
     }
 
-    // Everything in the folder tree but the names expected, as a failure would leave it.
+    // The save's temporary files, wherever in the folder tree one was left.
     [[nodiscard]] std::vector<std::string> leftoverTemporaries() const {
         std::vector<std::string> found;
         for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
