@@ -118,6 +118,17 @@ AnsiText bytesOf(QStringView text, IsLineBreak isLineBreak) {
 
 QString toPaneString(std::string_view bytes) { return shownOf(bytes, true); }
 
+qsizetype paneLength(std::string_view bytes) {
+    // Plain sums over neighbouring bytes, which the compiler vectorises.
+    std::size_t joined = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        joined += (bytes[i] == '\r' && bytes[i + 1] == '\n') ? 1 : 0;
+    std::size_t dropped = 0;
+    for (const char c : bytes)
+        dropped += c == '\0' ? 1 : 0;
+    return static_cast<qsizetype>(bytes.size() - joined - dropped);
+}
+
 AnsiText fromPaneString(QStringView text) {
     return bytesOf(text, [](char16_t c) {
         return c == kParagraphSeparator || c == kLineSeparator || c == u'\n';

@@ -18,6 +18,8 @@ namespace vexlora::ui {
 
 // Text for a multi-line pane: CR LF becomes a paragraph separator (U+2029).
 [[nodiscard]] QString toPaneString(std::string_view bytes);
+// The length toPaneString gives: a CR LF pair is one character, a NUL none.
+[[nodiscard]] qsizetype paneLength(std::string_view bytes);
 // The bytes of a pane's raw text: every paragraph or line separator is CR LF.
 [[nodiscard]] AnsiText fromPaneString(QStringView text);
 

@@ -33,7 +33,7 @@ public:
     void setInputText(std::string_view bytes) { inputPane_->setBytes(bytes); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
     // Keeps the first visible line and touches only what changed.
-    void showOutput(std::string_view bytes) { outputPane_->showBytes(bytes); }
+    void showOutput(AnsiText bytes) { outputPane_->showBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText cellText(int code) const { return cells_[code]->bytes(); }
     // Sets every cell whose text differs from cells; raises no notification.
     void showCells(const std::array<AnsiText, kCellCount>& cells);

@@ -11,7 +11,7 @@ void refreshOutput(AppState& app) {
     AnsiText result = decodeText(app.table, app.window.inputText());
     if (const int width = app.window.sliderPosition(); width != 0)
         result = wrapLines(result, width);
-    app.window.showOutput(result);
+    app.window.showOutput(std::move(result));
 }
 
 void showTableCells(AppState& app) { app.window.showCells(app.table.cells); }

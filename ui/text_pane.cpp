@@ -10,7 +10,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <iterator>
 
 namespace vexlora::ui {
 
@@ -34,40 +33,45 @@ void TextPane::setBytes(std::string_view bytes) {
     setPlainText(toPaneString(bytes));
 }
 
-void TextPane::showBytes(std::string_view bytes) {
+void TextPane::showBytes(AnsiText bytes) {
     const int line = firstVisibleLine();
-    replaceText(toPaneString(bytes));
+    if (!lastShownValid_)
+        lastShown_ = this->bytes();
+    replaceBytes(lastShown_, bytes);
+    lastShown_ = std::move(bytes);
+    lastShownValid_ = true;
     scrollToLine(line);
 }
 
-void TextPane::replaceText(const QString& shown) {
-    const QString old = lastShownValid_ ? lastShown_ : document()->toRawText();
-    const auto* oldBegin = reinterpret_cast<const char16_t*>(old.constData());
-    const auto* oldEnd = oldBegin + old.size();
-    const auto* newBegin = reinterpret_cast<const char16_t*>(shown.constData());
-    const auto* newEnd = newBegin + shown.size();
-    const auto common = std::min(old.size(), shown.size());
-    const qsizetype prefix = std::mismatch(oldBegin, oldBegin + common, newBegin).first - oldBegin;
-    if (prefix == old.size() && prefix == shown.size())
+void TextPane::replaceBytes(std::string_view old, std::string_view now) {
+    const std::size_t common = std::min(old.size(), now.size());
+    std::size_t prefix =
+        static_cast<std::size_t>(std::mismatch(old.begin(), old.begin() + common, now.begin()).first -
+                                 old.begin());
+    if (prefix == old.size() && prefix == now.size())
         return;
     // Equal tails, never reaching back into the equal head.
-    const auto oldTail = std::make_reverse_iterator(oldEnd);
-    const auto newTail = std::make_reverse_iterator(newEnd);
-    const qsizetype suffix =
-        std::mismatch(oldTail, oldTail + (common - prefix), newTail).first - oldTail;
+    std::size_t suffix = static_cast<std::size_t>(
+        std::mismatch(old.rbegin(), old.rbegin() + (common - prefix), now.rbegin()).first -
+        old.rbegin());
+    // A CR LF pair is one character of the pane: neither cut may fall inside one.
+    if (prefix > 0 && old[prefix - 1] == '\r')
+        --prefix;
+    if (suffix > 0 && old[old.size() - suffix] == '\n')
+        --suffix;
     const QSignalBlocker blocker(this);
     settingText_ = true;
     if (prefix == 0 && suffix == 0) {
-        setPlainText(shown);
+        setPlainText(toPaneString(now));
     } else {
+        const qsizetype start = paneLength(old.substr(0, prefix));
+        const qsizetype removed = paneLength(old.substr(prefix, old.size() - prefix - suffix));
         QTextCursor cursor(document());
-        cursor.setPosition(static_cast<int>(prefix));
-        cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
-        cursor.insertText(shown.mid(prefix, shown.size() - prefix - suffix));
+        cursor.setPosition(static_cast<int>(start));
+        cursor.setPosition(static_cast<int>(start + removed), QTextCursor::KeepAnchor);
+        cursor.insertText(toPaneString(now.substr(prefix, now.size() - prefix - suffix)));
     }
     settingText_ = false;
-    lastShown_ = shown;
-    lastShownValid_ = true;
 }
 
 // Lines never wrap, so the scroll bar counts lines.

@@ -20,7 +20,7 @@ public:
     // Makes the pane hold exactly `bytes` with the same first visible line,
     // replacing only the region that differs and nothing when nothing does;
     // raises no notification.
-    void showBytes(std::string_view bytes);
+    void showBytes(AnsiText bytes);
 
     [[nodiscard]] int firstVisibleLine() const;
     void scrollToLine(int line);
@@ -37,11 +37,12 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void replaceText(const QString& shown);
+    // Replaces what differs between the pane's bytes `old` and `now`.
+    void replaceBytes(std::string_view old, std::string_view now);
 
     // What the program last put into the pane, valid until the user edits it:
     // saves reading the whole document back on every refresh.
-    QString lastShown_;
+    AnsiText lastShown_;
     bool lastShownValid_ = false;
     bool settingText_ = false;
 };

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -203,6 +204,9 @@ private slots:
         QTest::newRow("break split") << QByteArray("a\r\nb") << QByteArray("a\rb");
         QTest::newRow("break joined") << QByteArray("a\r\r\nb") << QByteArray("a\r\nb");
         QTest::newRow("to empty") << QByteArray("abc") << QByteArray("");
+        QTest::newRow("LF joins a lone CR") << QByteArray("a\rb") << QByteArray("a\r\nb");
+        QTest::newRow("CR joins a lone LF") << QByteArray("a\nb") << QByteArray("a\r\nb");
+        QTest::newRow("pair becomes two CRs") << QByteArray("x\r\ny") << QByteArray("x\r\ry");
     }
     void refreshReplacesAChangedRegionExactly() {
         QFETCH(QByteArray, before);
@@ -224,6 +228,25 @@ private slots:
         QCOMPARE(f_->window.outputText(), AnsiText("abcZ"));
         f_->command(CommandId::IdentitySet);
         QCOMPARE(f_->window.outputText(), AnsiText("abc"));
+    }
+
+    void refreshReplacesAnyChangeOfBreaksExactly() {
+        // Short texts of line-break bytes cover every way a cut can meet a CR LF pair.
+        QRandomGenerator random(5);
+        const auto text = [&random] {
+            AnsiText bytes(random.bounded(0, 9), 'a');
+            for (char& c : bytes)
+                c = "a\r\nb"[random.bounded(4)];
+            return bytes;
+        };
+        AnsiText shown;
+        for (int round = 0; round < 3000; ++round) {
+            const AnsiText next = text();
+            f_->window.showOutput(next);
+            QCOMPARE(f_->pane("OutputPane")->document()->toRawText(), toPaneString(next));
+            shown = next;
+        }
+        QCOMPARE(f_->window.outputText(), shown);
     }
 
     void focusIntoTheInputPaneRefreshes() {
