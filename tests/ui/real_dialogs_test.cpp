@@ -133,6 +133,28 @@ private slots:
         QCOMPARE(dialogs_->askOpenFileName(), QFile::encodeName(target).toStdString());
     }
 
+    void openingACharsetRefreshesWhenTheFocusReturns() {
+        QTemporaryDir dir;
+        const QString charset = dir.filePath("one.charset");
+        QFile file(charset);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("065=Zz\r\n");
+        file.close();
+        window_->setInputText("AB");
+        program_->handle(Event::notificationOf(kInputPane, NotificationType::TextChange));
+        QWidget* input = window_->control(kInputPane);
+        input->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), input);
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(charset);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        program_->handle(Event::commandOf(CommandId::OpenCharset));
+        QCOMPARE(program_->state().table.entries[65], AnsiText("Zz"));
+        QTRY_COMPARE(window_->outputText(), AnsiText("ZzB"));
+    }
+
     void promptLooksAsSpecifiedAndAnswers_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("finish"); // 0 Enter, 1 Escape, 2 close box, 3 OK button

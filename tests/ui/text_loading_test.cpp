@@ -118,12 +118,19 @@ private slots:
         QCOMPARE(f.window.outputText(), AnsiText("shown"));
     }
 
-    void aCyrillicNameLoadsAndAppearsAsTheUserSeesIt() {
+    void anyNameTheFileSystemAllowsLoads() {
         const QString name = path(QStringLiteral("текст с пробелом.txt"));
         writeFile(name, "ok");
         ProgramFixture f;
         loadTextFile(f.app(), QFile::encodeName(name).toStdString());
         QCOMPARE(f.window.inputText(), AnsiText("ok"));
+        // No 260-byte limit: a path of about 600 bytes.
+        const QString deep = path(QString(100, u'd') + u'/' + QString(100, u'e') + u'/' +
+                                  QString(100, u'ф'));
+        QVERIFY(QDir().mkpath(QFileInfo(deep).path()));
+        writeFile(deep, "deep");
+        loadTextFile(f.app(), QFile::encodeName(deep).toStdString());
+        QCOMPARE(f.window.inputText(), AnsiText("deep"));
         const QString missing = path(QStringLiteral("нет.txt"));
         loadTextFile(f.app(), QFile::encodeName(missing).toStdString());
         QCOMPARE(f.dialogs.messages.at(0).text, QStringLiteral("Error reading\n") + missing);
