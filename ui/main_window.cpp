@@ -137,6 +137,10 @@ void MainWindow::createSlider(QWidget* area) {
     slider_->setTickPosition(QSlider::TicksBelow);
     slider_->setTickInterval(80);
     number(slider_, kWidthSlider, QStringLiteral("WidthSlider"));
+    // Every user action counts, also one that leaves the position as it was
+    // (Left at 0); the position is already the new one when it is reported.
+    connect(slider_, &QSlider::actionTriggered, this,
+            [this] { notify(kWidthSlider, NotificationType::Scroll); });
     connect(slider_, &QSlider::valueChanged, this,
             [this] { notify(kWidthSlider, NotificationType::Scroll); });
 }
@@ -173,7 +177,7 @@ void MainWindow::showCells(const std::array<AnsiText, kCellCount>& cells) {
 
 void MainWindow::stopTimer() { timer_->stop(); }
 
-int MainWindow::sliderPosition() const { return slider_->value(); }
+int MainWindow::sliderPosition() const { return slider_->sliderPosition(); }
 
 void MainWindow::setWindowTitleWidth(int width) {
     setWindowTitle(QStringLiteral("Vexlora 1.3, w:") + QString::number(width));

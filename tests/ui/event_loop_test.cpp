@@ -136,10 +136,15 @@ private slots:
         QCOMPARE(f_->window.outputText(), AnsiText());
     }
 
-    void sliderKeysCountAsChanges() {
+    void everySliderActionCounts() {
+        f_->window.setInputText("abc");
         f_->slider()->setFocus();
+        QTest::keyClick(f_->slider(), Qt::Key_Left); // already at 0
+        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:0"));
+        QCOMPARE(f_->window.outputText(), AnsiText("abc"));
         QTest::keyClick(f_->slider(), Qt::Key_Right);
         QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:1"));
+        QCOMPARE(f_->window.outputText(), AnsiText("a\r\nb\r\nc\r\n"));
     }
 
     void timerHighlightsTheCellRightOfTheCaret() {
