@@ -71,11 +71,50 @@ int digitValue(unsigned char c, int base) {
     return v < base ? v : -1;
 }
 
+struct Utf8Sequence {
+    char bytes[3];
+    unsigned char length;
+};
+
+const std::array<Utf8Sequence, 256> kUtf8Of = [] {
+    std::array<Utf8Sequence, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t u = kCp1251ToUnicode[b];
+        Utf8Sequence& s = table[b];
+        if (u < 0x80) {
+            s = {{static_cast<char>(u)}, 1};
+        } else if (u < 0x800) {
+            s = {{static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))}, 2};
+        } else {
+            s = {{static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                  static_cast<char>(0x80 | (u & 0x3F))},
+                 3};
+        }
+    }
+    return table;
+}();
+
+// The code page's Cyrillic block, the bulk of any text, without a search.
+constexpr char32_t kCyrillicFirst = 0x0400;
+constexpr char32_t kCyrillicEnd = 0x04A0;
+const std::array<short, kCyrillicEnd - kCyrillicFirst> kCyrillicByte = [] {
+    std::array<short, kCyrillicEnd - kCyrillicFirst> table{};
+    table.fill(-1);
+    for (int b = 0x80; b < 0x100; ++b) {
+        const char32_t u = kCp1251ToUnicode[b];
+        if (u >= kCyrillicFirst && u < kCyrillicEnd)
+            table[u - kCyrillicFirst] = static_cast<short>(b);
+    }
+    return table;
+}();
+
 } // namespace
 
 int unicodeToCp1251(char32_t codePoint) {
     if (codePoint < 0x80)
         return static_cast<int>(codePoint);
+    if (codePoint >= kCyrillicFirst && codePoint < kCyrillicEnd)
+        return kCyrillicByte[codePoint - kCyrillicFirst];
     const auto it = std::lower_bound(
         kReverse.begin(), kReverse.end(), codePoint,
         [](const ReverseEntry& e, char32_t u) { return static_cast<char32_t>(e.unicode) < u; });
@@ -123,20 +162,15 @@ std::int32_t parseNumber(std::string_view text) {
 }
 
 std::string cp1251ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
+    std::size_t total = 0;
+    for (const char c : text)
+        total += kUtf8Of[static_cast<unsigned char>(c)].length;
+    std::string out(total, '\0');
+    char* dst = out.data();
     for (const char c : text) {
-        const char32_t u = kCp1251ToUnicode[static_cast<unsigned char>(c)];
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        const Utf8Sequence& sequence = kUtf8Of[static_cast<unsigned char>(c)];
+        for (int k = 0; k < sequence.length; ++k)
+            *dst++ = sequence.bytes[k];
     }
     return out;
 }
@@ -147,12 +181,14 @@ AnsiText utf8ToCp1251(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
         int length = 0;
         char32_t u = 0;
-        if (lead < 0x80) {
-            length = 1;
-            u = lead;
-        } else if (lead >= 0xC2 && lead < 0xE0) {
+        if (lead >= 0xC2 && lead < 0xE0) {
             length = 2;
             u = lead & 0x1F;
         } else if (lead >= 0xE0 && lead < 0xF0) {
