@@ -52,13 +52,16 @@ const ReverseTable& reverseTable() {
     return table;
 }
 
-[[nodiscard]] bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-[[nodiscard]] bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+[[nodiscard]] bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c < 0xDC00;
+}
+[[nodiscard]] bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c < 0xE000;
+}
 
 // The bytes of text; `isLineBreak` tells which units are a pane's line breaks,
 // each of which becomes CR LF.
-template <typename IsLineBreak>
-AnsiText bytesOf(QStringView text, IsLineBreak isLineBreak) {
+template <typename IsLineBreak> AnsiText bytesOf(QStringView text, IsLineBreak isLineBreak) {
     const auto& byteOf = reverseTable().byteOf;
     const char16_t* units = text.utf16();
     const auto size = static_cast<std::size_t>(text.size());
@@ -116,7 +119,9 @@ AnsiText bytesOf(QStringView text, IsLineBreak isLineBreak) {
 
 } // namespace
 
-QString toPaneString(std::string_view bytes) { return shownOf(bytes, true); }
+QString toPaneString(std::string_view bytes) {
+    return shownOf(bytes, true);
+}
 
 qsizetype paneLength(std::string_view bytes) {
     // Plain sums over neighbouring bytes, which the compiler vectorises.
@@ -135,7 +140,9 @@ AnsiText fromPaneString(QStringView text) {
     });
 }
 
-QString toCellString(std::string_view bytes) { return shownOf(bytes, false); }
+QString toCellString(std::string_view bytes) {
+    return shownOf(bytes, false);
+}
 
 AnsiText fromCellString(QStringView text) {
     return bytesOf(text, [](char16_t) { return false; });

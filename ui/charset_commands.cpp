@@ -21,7 +21,8 @@ void saveCharsetFile(AppState& app) {
     const std::string name = withCharsetExtension(chosen);
     const FileWrite written = writeFileReplacing(name, writeCharset(app.table));
     switch (written.status) {
-    case FileWrite::Status::Ok: break;
+    case FileWrite::Status::Ok:
+        break;
     case FileWrite::Status::CannotCreate:
         app.dialogs.showMessage(kErrorTitle,
                                 QStringLiteral("Ошибка создания файла\n") + displayedPath(name));
@@ -39,7 +40,8 @@ void openCharsetFile(AppState& app) {
         return;
     const FileRead read = readTextFile(name);
     if (read.status != FileRead::Status::Ok) {
-        app.dialogs.showMessage(kErrorTitle, QStringLiteral("Ошибка чтения\n") + displayedPath(name));
+        app.dialogs.showMessage(kErrorTitle,
+                                QStringLiteral("Ошибка чтения\n") + displayedPath(name));
         return;
     }
     readCharset(app.table, read.bytes);

@@ -10,8 +10,7 @@ namespace vexlora::ui {
 namespace {
 
 // Every table command leaves the cells showing the table and re-decodes.
-template <typename Change>
-void changeTable(AppState& app, Change change) {
+template <typename Change> void changeTable(AppState& app, Change change) {
     change(app.table);
     showTableCells(app);
     refreshOutput(app);
@@ -28,9 +27,15 @@ void sendEditRequest(AppState& app, CommandId request) {
 
 void dispatchCommand(AppState& app, CommandId id) {
     switch (id) {
-    case CommandId::SaveCharset: saveCharsetFile(app); break;
-    case CommandId::OpenCharset: openCharsetFile(app); break;
-    case CommandId::Exit: app.quit = true; break;
+    case CommandId::SaveCharset:
+        saveCharsetFile(app);
+        break;
+    case CommandId::OpenCharset:
+        openCharsetFile(app);
+        break;
+    case CommandId::Exit:
+        app.quit = true;
+        break;
     case CommandId::Substitute: {
         const AnsiText text = app.window.substitutionText();
         changeTable(app, [&text](SubstitutionTable& t) { applySubstitutionString(t, text); });
@@ -43,9 +48,8 @@ void dispatchCommand(AppState& app, CommandId id) {
         changeTable(app, [](SubstitutionTable& t) { applyPreset(t, PresetKind::BlankControls); });
         break;
     case CommandId::BlankControlsKeepBreaks:
-        changeTable(app, [](SubstitutionTable& t) {
-            applyPreset(t, PresetKind::BlankControlsKeepBreaks);
-        });
+        changeTable(
+            app, [](SubstitutionTable& t) { applyPreset(t, PresetKind::BlankControlsKeepBreaks); });
         break;
     case CommandId::UpperLayout:
         changeTable(app, [](SubstitutionTable& t) { applyLayoutPairs(t, false); });
@@ -53,13 +57,21 @@ void dispatchCommand(AppState& app, CommandId id) {
     case CommandId::LowerLayout:
         changeTable(app, [](SubstitutionTable& t) { applyLayoutPairs(t, true); });
         break;
-    case CommandId::SplitLines: splitInputLines(app); break;
-    case CommandId::CapitaliseSentences: capitaliseInput(app, CapsMode::Sentences); break;
-    case CommandId::CapitaliseWords: capitaliseInput(app, CapsMode::Words); break;
+    case CommandId::SplitLines:
+        splitInputLines(app);
+        break;
+    case CommandId::CapitaliseSentences:
+        capitaliseInput(app, CapsMode::Sentences);
+        break;
+    case CommandId::CapitaliseWords:
+        capitaliseInput(app, CapsMode::Words);
+        break;
     case CommandId::Paste:
     case CommandId::Cut:
     case CommandId::Copy:
-    case CommandId::SelectAll: sendEditRequest(app, id); break;
+    case CommandId::SelectAll:
+        sendEditRequest(app, id);
+        break;
     }
 }
 

@@ -15,7 +15,9 @@ QString displayedPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-void QtDialogs::reactivateWindow() { window_.activateWindow(); }
+void QtDialogs::reactivateWindow() {
+    window_.activateWindow();
+}
 
 void QtDialogs::showMessage(const QString& title, const QString& text) {
     // Owned by the window only while it is in the foreground.
@@ -51,7 +53,9 @@ std::string QtDialogs::askSaveFileName() {
     return askFileName(QStringLiteral("Сохранить файл как"), true);
 }
 
-std::string QtDialogs::askOpenFileName() { return askFileName(QStringLiteral("Открыть файл"), false); }
+std::string QtDialogs::askOpenFileName() {
+    return askFileName(QStringLiteral("Открыть файл"), false);
+}
 
 AnsiText QtDialogs::askLineWidth() {
     LineWidthPrompt prompt(&window_);

@@ -12,7 +12,7 @@ namespace vexlora::ui {
 class MainWindow;
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // A message box with one OK button and no icon.
     virtual void showMessage(const QString& title, const QString& text) = 0;
@@ -25,14 +25,14 @@ public:
 
 // The real dialogs, modal to the whole program.
 class QtDialogs : public Dialogs {
-public:
+  public:
     explicit QtDialogs(MainWindow& window) : window_(window) {}
     void showMessage(const QString& title, const QString& text) override;
     [[nodiscard]] std::string askSaveFileName() override;
     [[nodiscard]] std::string askOpenFileName() override;
     [[nodiscard]] AnsiText askLineWidth() override;
 
-private:
+  private:
     [[nodiscard]] std::string askFileName(const QString& title, bool saving);
     // Without a window manager the window is not re-activated after a modal
     // dialog, and the focused field would never get its focus back.

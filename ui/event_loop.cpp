@@ -31,9 +31,15 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
         refreshOutput(app);
     }
     switch (event.kind) {
-    case EventKind::Timer: highlightCaretCell(app); break;
-    case EventKind::Command: dispatchCommand(app, event.command); break;
-    case EventKind::CloseRequest: app.quit = true; break;
+    case EventKind::Timer:
+        highlightCaretCell(app);
+        break;
+    case EventKind::Command:
+        dispatchCommand(app, event.command);
+        break;
+    case EventKind::CloseRequest:
+        app.quit = true;
+        break;
     case EventKind::Notification:
         if (event.control == kWidthSlider) {
             const int width = app.window.sliderPosition();
@@ -44,7 +50,8 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
         }
         break;
     case EventKind::FileDrop:
-    case EventKind::Other: break;
+    case EventKind::Other:
+        break;
     }
 }
 
@@ -71,7 +78,9 @@ Program::Program(MainWindow& window, Dialogs& dialogs)
         Qt::QueuedConnection);
 }
 
-Program::~Program() { qApp->removeEventFilter(keyboard_); }
+Program::~Program() {
+    qApp->removeEventFilter(keyboard_);
+}
 
 void Program::start(const std::optional<std::string>& firstParameter) {
     app_.window.showCentred();

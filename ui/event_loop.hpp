@@ -28,7 +28,7 @@ void highlightCaretCell(AppState& app);
 // The window, its dialogs and state, wired into the loop.
 class Program : public QObject {
     Q_OBJECT
-public:
+  public:
     // Creates the window with the Identity set; `dialogs` must outlive the program.
     Program(MainWindow& window, Dialogs& dialogs);
     ~Program() override;
@@ -41,12 +41,12 @@ public:
     // waits for its end; timer ticks in that time are dropped.
     void handle(const Event& event);
 
-signals:
+  signals:
     // The loop has ended (Escape, the close request or "Выход"): the running
     // event loop of the application is left with exit code 0.
     void finished();
 
-private:
+  private:
     void pass(const Event& event);
     void handleWaiting();
 

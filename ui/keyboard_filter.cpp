@@ -17,7 +17,9 @@ KeyboardFilter::KeyboardFilter(MainWindow& window) : QObject(&window), window_(w
             [&window] { emit window.raised(Event::commandOf(CommandId::SelectAll)); });
 }
 
-bool KeyboardFilter::takeEscape() { return std::exchange(escapeLatched_, false); }
+bool KeyboardFilter::takeEscape() {
+    return std::exchange(escapeLatched_, false);
+}
 
 bool KeyboardFilter::isInWindow(const QObject* watched) const {
     const auto* widget = qobject_cast<const QWidget*>(watched);

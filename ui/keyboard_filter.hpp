@@ -11,20 +11,20 @@ class MainWindow;
 
 class KeyboardFilter : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit KeyboardFilter(MainWindow& window);
 
     // Whether Escape was pressed since the previous call.
     [[nodiscard]] bool takeEscape();
 
-signals:
+  signals:
     // Escape was pressed in the window: the key press makes a pass of the loop.
     void escapePressed();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     [[nodiscard]] bool isInWindow(const QObject* watched) const;
     void moveFocus(bool forward);
 

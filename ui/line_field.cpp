@@ -12,7 +12,9 @@ LineField::LineField(QWidget* parent) : QLineEdit(parent), defaultPalette_(palet
     setAcceptDrops(false);
 }
 
-AnsiText LineField::bytes() const { return fromCellString(text()); }
+AnsiText LineField::bytes() const {
+    return fromCellString(text());
+}
 
 // textEdited, the only signal the program listens to, never fires for setText.
 // A set text shows from its start, as a narrow cell would otherwise show its end.

@@ -10,7 +10,7 @@ namespace vexlora::ui {
 
 class LineField : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit LineField(QWidget* parent);
 
     [[nodiscard]] AnsiText bytes() const;
@@ -20,7 +20,7 @@ public:
     void setHighlighted(bool highlighted);
     [[nodiscard]] bool isHighlighted() const { return highlighted_; }
 
-private:
+  private:
     QPalette defaultPalette_;
     bool highlighted_ = false;
 };

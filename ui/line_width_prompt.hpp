@@ -11,7 +11,7 @@ namespace vexlora::ui {
 
 class LineWidthPrompt : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit LineWidthPrompt(QWidget* parent);
 
     // Runs the prompt: the field's text for OK or Enter, empty for Escape or the close box.
@@ -21,7 +21,7 @@ public:
     // the caret goes back after it.
     void setVisible(bool visible) override;
 
-private:
+  private:
     QLineEdit* field_;
 };
 

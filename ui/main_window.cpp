@@ -15,7 +15,9 @@
 #include <QUrl>
 
 // The icon lives in this static library, so its resource must be registered by hand.
-static void registerIcons() { Q_INIT_RESOURCE(icons); }
+static void registerIcons() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace vexlora::ui {
 namespace {
@@ -175,9 +177,13 @@ void MainWindow::showCells(const std::array<AnsiText, kCellCount>& cells) {
             cells_[code]->setBytes(cells[code]);
 }
 
-void MainWindow::stopTimer() { timer_->stop(); }
+void MainWindow::stopTimer() {
+    timer_->stop();
+}
 
-int MainWindow::sliderPosition() const { return slider_->sliderPosition(); }
+int MainWindow::sliderPosition() const {
+    return slider_->sliderPosition();
+}
 
 void MainWindow::setWindowTitleWidth(int width) {
     setWindowTitle(QStringLiteral("Vexlora 1.3, w:") + QString::number(width));
@@ -207,14 +213,22 @@ QWidget* MainWindow::control(int number) const {
 namespace {
 
 // The same four requests reach a pane and a single-line field.
-template <typename Field>
-void edit(Field* field, CommandId request) {
+template <typename Field> void edit(Field* field, CommandId request) {
     switch (request) {
-    case CommandId::Cut: field->cut(); break;
-    case CommandId::Copy: field->copy(); break;
-    case CommandId::Paste: field->paste(); break;
-    case CommandId::SelectAll: field->selectAll(); break;
-    default: break;
+    case CommandId::Cut:
+        field->cut();
+        break;
+    case CommandId::Copy:
+        field->copy();
+        break;
+    case CommandId::Paste:
+        field->paste();
+        break;
+    case CommandId::SelectAll:
+        field->selectAll();
+        break;
+    default:
+        break;
     }
 }
 

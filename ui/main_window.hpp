@@ -23,7 +23,7 @@ namespace vexlora::ui {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     MainWindow();
 
     // Shows the window with its outer rectangle centred on the primary screen, and activates it.
@@ -55,17 +55,17 @@ public:
     [[nodiscard]] const std::vector<QWidget*>& controlsInOrder() const { return controls_; }
     void sendEditRequest(int number, CommandId request);
 
-signals:
+  signals:
     // Every notification, command, timer tick, close request and drop.
     void raised(const vexlora::ui::Event& event);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void placeWindow();
     void createPanes(QWidget* area);
     void createSlider(QWidget* area);

@@ -35,35 +35,38 @@ QMenu* addMenu(QMenu* menu, std::initializer_list<MenuItem> items) {
 
 QMenuBar* createMenuBar(QWidget* parent) {
     auto* bar = new QMenuBar(parent);
-    addMenu(bar->addMenu(QStringLiteral("Файло")), {
-                                                      {"Сохранить набор...", CommandId::SaveCharset},
-                                                      {"Открыть набор...", CommandId::OpenCharset},
-                                                      kSeparator,
-                                                      {"Выход", CommandId::Exit},
-                                                  });
-    addMenu(bar->addMenu(QStringLiteral("Правка")), {
-                                                        {"Вырезать\tCtrl+X", CommandId::Cut},
-                                                        {"Копировать\tCtrl+C", CommandId::Copy},
-                                                        kSeparator,
-                                                        {"Вставить\tCtrl+V", CommandId::Paste},
-                                                        kSeparator,
-                                                        {"Выбрать все\tCtrl+A", CommandId::SelectAll},
-                                                        kSeparator,
-                                                    });
-    QMenu* text = addMenu(bar->addMenu(QStringLiteral("Текст")),
-                          {
-                              {"Простой набор", CommandId::IdentitySet},
-                              kSeparator,
-                              {"Подстановка", CommandId::Substitute},
-                              kSeparator,
-                              {"Убрать коды 0-31", CommandId::BlankControls},
-                              {"Убрать коды 0-31 кроме 09/10/13", CommandId::BlankControlsKeepBreaks},
-                              kSeparator,
-                              {"qwerty/яверты", CommandId::LowerLayout},
-                              {"QWERTY/ЯВЕРТЫ", CommandId::UpperLayout},
-                              kSeparator,
-                              {"Разбить длиной N...", CommandId::SplitLines},
-                          });
+    addMenu(bar->addMenu(QStringLiteral("Файло")),
+            {
+                {"Сохранить набор...", CommandId::SaveCharset},
+                {"Открыть набор...", CommandId::OpenCharset},
+                kSeparator,
+                {"Выход", CommandId::Exit},
+            });
+    addMenu(bar->addMenu(QStringLiteral("Правка")),
+            {
+                {"Вырезать\tCtrl+X", CommandId::Cut},
+                {"Копировать\tCtrl+C", CommandId::Copy},
+                kSeparator,
+                {"Вставить\tCtrl+V", CommandId::Paste},
+                kSeparator,
+                {"Выбрать все\tCtrl+A", CommandId::SelectAll},
+                kSeparator,
+            });
+    QMenu* text =
+        addMenu(bar->addMenu(QStringLiteral("Текст")),
+                {
+                    {"Простой набор", CommandId::IdentitySet},
+                    kSeparator,
+                    {"Подстановка", CommandId::Substitute},
+                    kSeparator,
+                    {"Убрать коды 0-31", CommandId::BlankControls},
+                    {"Убрать коды 0-31 кроме 09/10/13", CommandId::BlankControlsKeepBreaks},
+                    kSeparator,
+                    {"qwerty/яверты", CommandId::LowerLayout},
+                    {"QWERTY/ЯВЕРТЫ", CommandId::UpperLayout},
+                    kSeparator,
+                    {"Разбить длиной N...", CommandId::SplitLines},
+                });
     addMenu(text->addMenu(QStringLiteral("CAPS LOCK")),
             {
                 {"После точки(.)", CommandId::CapitaliseSentences},

@@ -14,6 +14,8 @@ void refreshOutput(AppState& app) {
     app.window.showOutput(std::move(result));
 }
 
-void showTableCells(AppState& app) { app.window.showCells(app.table.cells); }
+void showTableCells(AppState& app) {
+    app.window.showCells(app.table.cells);
+}
 
 } // namespace vexlora::ui

@@ -25,7 +25,9 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
     });
 }
 
-AnsiText TextPane::bytes() const { return fromPaneString(document()->toRawText()); }
+AnsiText TextPane::bytes() const {
+    return fromPaneString(document()->toRawText());
+}
 
 void TextPane::setBytes(std::string_view bytes) {
     const QSignalBlocker blocker(this);
@@ -45,9 +47,8 @@ void TextPane::showBytes(AnsiText bytes) {
 
 void TextPane::replaceBytes(std::string_view old, std::string_view now) {
     const std::size_t common = std::min(old.size(), now.size());
-    std::size_t prefix =
-        static_cast<std::size_t>(std::mismatch(old.begin(), old.begin() + common, now.begin()).first -
-                                 old.begin());
+    std::size_t prefix = static_cast<std::size_t>(
+        std::mismatch(old.begin(), old.begin() + common, now.begin()).first - old.begin());
     if (prefix == old.size() && prefix == now.size())
         return;
     // Equal tails, never reaching back into the equal head.
@@ -75,9 +76,13 @@ void TextPane::replaceBytes(std::string_view old, std::string_view now) {
 }
 
 // Lines never wrap, so the scroll bar counts lines.
-int TextPane::firstVisibleLine() const { return verticalScrollBar()->value(); }
+int TextPane::firstVisibleLine() const {
+    return verticalScrollBar()->value();
+}
 
-void TextPane::scrollToLine(int line) { verticalScrollBar()->setValue(line); }
+void TextPane::scrollToLine(int line) {
+    verticalScrollBar()->setValue(line);
+}
 
 std::optional<unsigned char> TextPane::byteAtCaret() const {
     const int start = textCursor().selectionStart();

@@ -11,7 +11,7 @@ namespace vexlora::ui {
 
 class TextPane : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit TextPane(QWidget* parent);
 
     [[nodiscard]] AnsiText bytes() const;
@@ -28,15 +28,15 @@ public:
     // The byte right of the caret (the start of the selection), nothing at the end.
     [[nodiscard]] std::optional<unsigned char> byteAtCaret() const;
 
-signals:
+  signals:
     // The user changed the text: typing, cut, paste, undo.
     void edited();
 
-protected:
+  protected:
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
 
-private:
+  private:
     // Replaces what differs between the pane's bytes `old` and `now`.
     void replaceBytes(std::string_view old, std::string_view now);
 

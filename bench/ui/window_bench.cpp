@@ -74,17 +74,19 @@ using Clock = std::chrono::steady_clock;
 }
 
 // Lets the window paint what changed, as the next frame would.
-void paintPending() { QApplication::processEvents(); }
+void paintPending() {
+    QApplication::processEvents();
+}
 
 // Runs the program's own start-up and loop; `onShown` runs after the first paint.
 class ProgramUnderTest {
-public:
+  public:
     ProgramUnderTest() : dialogs_(window_), program_(window_, dialogs_) {}
     void start(const std::optional<std::string>& file) { program_.start(file); }
     MainWindow& window() { return window_; }
     AppState& state() { return program_.state(); }
 
-private:
+  private:
     MainWindow window_;
     QtDialogs dialogs_;
     Program program_;
@@ -114,7 +116,8 @@ void keystrokeToOutput(int runs, std::size_t size) {
     QTextCursor cursor = input->textCursor();
     cursor.setPosition(input->document()->characterCount() / 2);
     input->setTextCursor(cursor);
-    const double ms = timeMs(runs, [] {}, [input] { QTest::keyClick(input, Qt::Key_X); });
+    const double ms = timeMs(
+        runs, [] {}, [input] { QTest::keyClick(input, Qt::Key_X); });
     std::printf("keystroke to output, %zu MB input: %.1f ms\n", size >> 20, ms);
 }
 
@@ -161,7 +164,10 @@ int firstPaintChild(int argc, char** argv) {
         }
         bool reported = false;
     } watch;
-    program.window().findChild<QPlainTextEdit*>("OutputPane")->viewport()->installEventFilter(&watch);
+    program.window()
+        .findChild<QPlainTextEdit*>("OutputPane")
+        ->viewport()
+        ->installEventFilter(&watch);
     program.start(std::nullopt);
     return QApplication::exec();
 }
@@ -206,9 +212,8 @@ int oddTextChild(int argc, char** argv, const char* file) {
         QTest::keyClick(input, Qt::Key_X);
     });
     step("wrap at 80", [&] { slider->setValue(80); });
-    step("scroll to the end", [&] {
-        output->verticalScrollBar()->setValue(output->verticalScrollBar()->maximum());
-    });
+    step("scroll to the end",
+         [&] { output->verticalScrollBar()->setValue(output->verticalScrollBar()->maximum()); });
     step("unwrap", [&] { slider->setValue(0); });
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -294,6 +299,7 @@ int main(int argc, char** argv) {
     loadingAFile(std::min(runs, 5), file);
     startToFirstPaint(runs);
     const QString peak = runChild({QStringLiteral("--load-peak"), file});
-    std::printf("peak resident memory with a 10 MB file loaded: %.0f MiB\n", peak.toDouble() / 1024);
+    std::printf("peak resident memory with a 10 MB file loaded: %.0f MiB\n",
+                peak.toDouble() / 1024);
     return 0;
 }

@@ -32,7 +32,7 @@ class AnsiQStringTest : public QObject {
         return field_->bytes();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         pane_ = new TextPane(&host_);
         field_ = new LineField(&host_);
@@ -64,8 +64,7 @@ private slots:
     void onlyCrLfIsALineBreakInAPane() {
         pane_->setBytes("a\r\nb\rc\nd");
         QCOMPARE(pane_->blockCount(), 2);
-        QCOMPARE(pane_->document()->toRawText(),
-                 QString::fromUtf16(u"a\u2029b\u240Dc\u240Ad"));
+        QCOMPARE(pane_->document()->toRawText(), QString::fromUtf16(u"a\u2029b\u240Dc\u240Ad"));
     }
 
     void longCellTextIsNotCut() {
@@ -77,9 +76,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("cyrillic") << QString::fromUtf16(u"Жё") << QByteArray("\xC6\xB8");
-        QTest::newRow("euro and no-break space") << QString::fromUtf16(u"\u20AC\u00A0") << QByteArray("\x88\xA0");
-        QTest::newRow("lacking in the code page") << QString::fromUtf16(u"a\u4E2Db") << QByteArray("a?b");
-        QTest::newRow("outside the BMP is one ?") << QString::fromUtf16(u"x\U0001F600y") << QByteArray("x?y");
+        QTest::newRow("euro and no-break space")
+            << QString::fromUtf16(u"\u20AC\u00A0") << QByteArray("\x88\xA0");
+        QTest::newRow("lacking in the code page")
+            << QString::fromUtf16(u"a\u4E2Db") << QByteArray("a?b");
+        QTest::newRow("outside the BMP is one ?")
+            << QString::fromUtf16(u"x\U0001F600y") << QByteArray("x?y");
         QTest::newRow("NUL vanishes") << QString(QChar(0)) + u'z' << QByteArray("z");
     }
     void typedCharactersBecomeTheirBytes() {

@@ -34,17 +34,21 @@ class CharsetAndToolsTest : public QObject {
         return QFile::encodeName(dir_.filePath(name)).toStdString();
     }
 
-private slots:
+  private slots:
     void init() { f_ = std::make_unique<ProgramFixture>(); }
     void cleanup() { f_.reset(); }
 
     void saveAppendsTheExtensionUnlessPresentInAnyCase_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("plain") << "table" << "table.charset";
-        QTest::newRow("other extension") << "table.txt" << "table.txt.charset";
-        QTest::newRow("mixed case") << "names.CharSet" << "names.CharSet";
-        QTest::newRow("cyrillic") << "набор" << "набор.charset";
+        QTest::newRow("plain") << "table"
+                               << "table.charset";
+        QTest::newRow("other extension") << "table.txt"
+                                         << "table.txt.charset";
+        QTest::newRow("mixed case") << "names.CharSet"
+                                    << "names.CharSet";
+        QTest::newRow("cyrillic") << "набор"
+                                  << "набор.charset";
     }
     void saveAppendsTheExtensionUnlessPresentInAnyCase() {
         QFETCH(QString, chosen);
@@ -75,8 +79,10 @@ private slots:
     void saveFailuresNameTheFile_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("cannot create") << "no such folder/t" << "Ошибка создания файла\n";
-        QTest::newRow("cannot write") << "full.charset" << "Ошибка записи файла\n";
+        QTest::newRow("cannot create") << "no such folder/t"
+                                       << "Ошибка создания файла\n";
+        QTest::newRow("cannot write") << "full.charset"
+                                      << "Ошибка записи файла\n";
     }
     void saveFailuresNameTheFile() {
         QFETCH(QString, name);
@@ -88,8 +94,8 @@ private slots:
         f_->command(CommandId::SaveCharset);
         QCOMPARE(f_->dialogs.messages.size(), 1u);
         QCOMPARE(f_->dialogs.messages[0].title, QStringLiteral("Ошибка"));
-        const QString shown = QFile::decodeName(QByteArray::fromStdString(
-            withCharsetExtension(path(name))));
+        const QString shown =
+            QFile::decodeName(QByteArray::fromStdString(withCharsetExtension(path(name))));
         QCOMPARE(f_->dialogs.messages[0].text, text + shown);
     }
 
@@ -171,7 +177,8 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("output");
-        QTest::newRow("sentences") << 10 << QByteArray("HELLO. wORLD! ok") << QByteArray("Hello. World! Ok");
+        QTest::newRow("sentences")
+            << 10 << QByteArray("HELLO. wORLD! ok") << QByteArray("Hello. World! Ok");
         QTest::newRow("words") << 11 << QByteArray("\xCF\xD0\xC8\xC2\xC5\xD2 \xCC\xC8\xD0")
                                << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\xCC\xE8\xF0");
     }

@@ -48,7 +48,7 @@ class EventLoopTest : public QObject {
 
     std::unique_ptr<ProgramFixture> f_;
 
-private slots:
+  private slots:
     void init() { f_ = std::make_unique<ProgramFixture>(); }
     void cleanup() { f_.reset(); }
 
@@ -126,8 +126,8 @@ private slots:
         f_->window.setInputText(AnsiText(100, 'a'));
         f_->slider()->setValue(40);
         QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:40"));
-        QCOMPARE(f_->window.outputText(),
-                 AnsiText(40, 'a') + "\r\n" + AnsiText(40, 'a') + "\r\n" + AnsiText(20, 'a') + "\r\n");
+        QCOMPARE(f_->window.outputText(), AnsiText(40, 'a') + "\r\n" + AnsiText(40, 'a') + "\r\n" +
+                                              AnsiText(20, 'a') + "\r\n");
         f_->slider()->setValue(0);
         QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:0"));
         QCOMPARE(f_->window.outputText(), AnsiText(100, 'a'));
@@ -203,7 +203,8 @@ private slots:
     void refreshReplacesAChangedRegionExactly_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("middle") << QByteArray("abc\r\ndef\r\nghi") << QByteArray("abc\r\nXef\r\nghi");
+        QTest::newRow("middle") << QByteArray("abc\r\ndef\r\nghi")
+                                << QByteArray("abc\r\nXef\r\nghi");
         QTest::newRow("grows") << QByteArray("abc") << QByteArray("abcabc\r\nabc");
         QTest::newRow("shrinks") << QByteArray("a\r\nb\r\nc\r\n") << QByteArray("a\r\n");
         QTest::newRow("break split") << QByteArray("a\r\nb") << QByteArray("a\rb");

@@ -24,7 +24,7 @@ class LargeTextTest : public QObject {
 
     QTemporaryDir dir_;
 
-private slots:
+  private slots:
     void oddTextsLoadDecodeWrapAndScroll_data() {
         QTest::addColumn<QByteArray>("bytes");
         QRandomGenerator random(42);

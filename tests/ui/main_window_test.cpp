@@ -40,7 +40,7 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<ProgramFixture> f_;
 
-private slots:
+  private slots:
     void init() { f_ = std::make_unique<ProgramFixture>(); }
     void cleanup() { f_.reset(); }
 

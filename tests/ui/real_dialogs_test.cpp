@@ -45,7 +45,7 @@ class RealDialogsTest : public QObject {
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<Program> program_;
 
-private slots:
+  private slots:
     void init() {
         window_ = std::make_unique<MainWindow>();
         dialogs_ = std::make_unique<QtDialogs>(*window_);

@@ -12,7 +12,7 @@
 namespace vexlora::ui::test {
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     struct Message {
         QString title;
         QString text;
@@ -36,7 +36,7 @@ public:
     std::deque<AnsiText> lineWidths;
     std::function<void()> whileAsking;
 
-private:
+  private:
     static std::string next(std::deque<std::string>& answers) {
         if (answers.empty())
             return {};

@@ -52,7 +52,7 @@ class TextLoadingTest : public QObject {
 
     [[nodiscard]] QString path(const QString& name) const { return dir_.filePath(name); }
 
-private slots:
+  private slots:
     void init() {
         startDir_ = QDir::currentPath();
         QVERIFY(dir_.isValid());
@@ -69,8 +69,10 @@ private slots:
         QTest::newRow("NUL becomes cell 0") << 4 << QByteArray("A\0B", 3) << QByteArray("A{0}B");
         QTest::newRow("CR LF kept after BlankControls")
             << 5 << QByteArray("a\r\nb\rc\nd") << QByteArray("a\r\nb\rc\nd");
-        QTest::newRow("TAB is a space after BlankControls") << 5 << QByteArray("a\tb") << QByteArray("a b");
-        QTest::newRow("lower layout") << 8 << QByteArray("priwet") << QByteArray("\xEF\xF0\xE8\xE2\xE5\xF2");
+        QTest::newRow("TAB is a space after BlankControls")
+            << 5 << QByteArray("a\tb") << QByteArray("a b");
+        QTest::newRow("lower layout")
+            << 8 << QByteArray("priwet") << QByteArray("\xEF\xF0\xE8\xE2\xE5\xF2");
     }
     void bytesArriveThroughTheCells() {
         QFETCH(int, preset);
@@ -125,8 +127,8 @@ private slots:
         loadTextFile(f.app(), QFile::encodeName(name).toStdString());
         QCOMPARE(f.window.inputText(), AnsiText("ok"));
         // No 260-byte limit: a path of about 600 bytes.
-        const QString deep = path(QString(100, u'd') + u'/' + QString(100, u'e') + u'/' +
-                                  QString(100, u'ф'));
+        const QString deep =
+            path(QString(100, u'd') + u'/' + QString(100, u'e') + u'/' + QString(100, u'ф'));
         QVERIFY(QDir().mkpath(QFileInfo(deep).path()));
         writeFile(deep, "deep");
         loadTextFile(f.app(), QFile::encodeName(deep).toStdString());

@@ -9,7 +9,7 @@ using namespace vexlora::ui::test;
 class WindowPlacementTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void windowIsCentredOnThePrimaryScreen() {
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         QCOMPARE(screen, QSize(1920, 1080));
