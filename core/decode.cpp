@@ -18,11 +18,14 @@ constexpr std::size_t kPiece = std::size_t{64} << 10;
     return text.substr(index * kPiece, kPiece);
 }
 
-// Short lines are copied as one fixed block, so narrow widths cost no call per line.
+// Lines up to this width are copied as one fixed block each, so narrow widths
+// cost no call per line.
 constexpr std::size_t kShortLine = 16;
 
-// Appends text cut at `width`, the current line already holding `column` bytes.
-void appendWrapped(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
+// Appends text cut at `width` (up to kShortLine), the current line already
+// holding `column` bytes.
+void appendShortLines(std::string_view text, std::size_t width, std::size_t& column,
+                      AnsiText& out) {
     const std::size_t at = out.size();
     const std::size_t grown = text.size() + 2 * ((column + text.size()) / width);
     out.resize(at + grown + kShortLine);
@@ -42,16 +45,28 @@ void appendWrapped(std::string_view text, std::size_t width, std::size_t& column
         endLine(take);
         column = 0;
     }
-    if (width <= kShortLine) {
-        for (; left >= kShortLine; endLine(width))
-            std::memcpy(dst, src, kShortLine);
-    }
+    for (; left >= kShortLine; endLine(width))
+        std::memcpy(dst, src, kShortLine);
     for (; left >= width; endLine(width))
         std::memcpy(dst, src, width);
     if (left > 0)
         std::memcpy(dst, src, left);
     column += left;
     out.resize(at + grown);
+}
+
+// Longer lines are appended as they are, which spares the zero fill of a resize.
+void appendLongLines(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
+    while (!text.empty()) {
+        const std::size_t take = std::min(width - column, text.size());
+        out.append(text.data(), take);
+        text.remove_prefix(take);
+        column += take;
+        if (column == width) {
+            out.append("\r\n", 2);
+            column = 0;
+        }
+    }
 }
 
 } // namespace
@@ -88,8 +103,12 @@ void LineWrapper::feed(std::string_view text, AnsiText& out) {
     // Lines cannot outnumber the bytes, so this bound never depends on the width alone.
     const std::size_t breaks = (column_ + text.size()) / width_;
     out.reserve(out.size() + text.size() + 2 * breaks + kShortLine + 2);
+    if (width_ > kShortLine) {
+        appendLongLines(text, width_, column_, out);
+        return;
+    }
     for (std::size_t p = 0; p * kPiece < text.size(); ++p)
-        appendWrapped(piece(text, p), width_, column_, out);
+        appendShortLines(piece(text, p), width_, column_, out);
 }
 
 void LineWrapper::finish(AnsiText& out) {
