@@ -234,6 +234,23 @@ TEST(DecodeKernels, TheChosenKernelIsAvailableAndDecodeTextUsesIt) {
     }
 }
 
+// Long texts are decoded and wrapped in pieces of 64 KiB: lengths around one and
+// two pieces, appended after text already there.
+constexpr std::size_t kLongLengths[] = {65535, 65536, 65537, 131072 + 5, 300001};
+
+TEST(DecodeAppend, LongInputsAcrossPieces) {
+    std::mt19937 random(17);
+    for (const NamedTable& named : tablesToTry()) {
+        for (const std::size_t length : kLongLengths) {
+            const std::string input = randomText(random, length, allBytes());
+            AnsiText out = "head";
+            decodeAppend(named.table, input, out);
+            EXPECT_EQ(out, "head" + referenceDecode(named.table, input))
+                << named.name << ", " << length << " bytes";
+        }
+    }
+}
+
 std::string referenceWrap(std::string_view text, std::size_t width) {
     std::string out;
     for (std::size_t at = 0; at < text.size(); at += width)
@@ -259,6 +276,17 @@ TEST(LineWrapperBlocks, MatchesReferenceAroundTheBlockSize) {
                 wrapper.feed(std::string_view(text).substr(at, piece), out);
             wrapper.finish(out);
             EXPECT_EQ(out, "head" + expected);
+        }
+    }
+}
+
+TEST(LineWrapperBlocks, LongTextsAcrossPieces) {
+    std::mt19937 random(19);
+    for (const std::int32_t width : {1, 3, 16, 17, 80}) {
+        for (const std::size_t length : kLongLengths) {
+            const std::string text = randomText(random, length, allBytes());
+            SCOPED_TRACE("width " + std::to_string(width) + ", length " + std::to_string(length));
+            EXPECT_EQ(wrapLines(text, width), referenceWrap(text, static_cast<std::size_t>(width)));
         }
     }
 }
