@@ -46,7 +46,7 @@ for codepage in "$@"; do
     shared='' lacking='' c1_98=''
     for ((b = 0x80; b <= 0xFF; b++)); do
         byte=$(printf '\\x%02x' "$b")
-        c=$(printf "$byte" | iconv -f "$codepage" -t UTF-8 2>/dev/null) || continue
+        c=$(printf %b "$byte" | iconv -f "$codepage" -t UTF-8 2>/dev/null) || continue
         if [[ $c == $'\u0098' ]]; then
             c1_98=$byte
         elif printf '%s' "$c" | iconv -f UTF-8 -t WINDOWS-1251 >/dev/null 2>&1; then
@@ -64,14 +64,14 @@ for codepage in "$@"; do
 
     # Characters Windows-1251 lacks each become "?".
     if [[ -n $lacking ]]; then
-        printf "$lacking" >"$work/$stem.lacking"
+        printf %b "$lacking" >"$work/$stem.lacking"
         tr -c '' '?' <"$work/$stem.lacking" >"$work/$stem.lacking.expected"
         check "$codepage" "$(stat -c %s "$work/$stem.lacking") characters Windows-1251 lacks" \
             "$work/$stem.lacking" "$work/$stem.lacking.expected" "$charset"
     fi
 
     if [[ -n $c1_98 ]]; then
-        printf "$c1_98" >"$work/$stem.c1"
+        printf %b "$c1_98" >"$work/$stem.c1"
         printf '\x98' >"$work/$stem.c1.expected"
         check "$codepage" "U+0098" "$work/$stem.c1" "$work/$stem.c1.expected" "$charset"
     fi
