@@ -10,11 +10,12 @@ DecodePlan::DecodePlan(const SubstitutionTable& source) : table(source) {
         length[b] = entry.size();
         lengthByte[b] = static_cast<unsigned char>(std::min<std::size_t>(entry.size(), 255));
         lengthsFitBytes = lengthsFitBytes && entry.size() <= 255;
-        std::copy_n(entry.data(), std::min(entry.size(), kSlotSize), slots[b].data());
         if (entry.size() == 1) {
             byteOf[b] = static_cast<unsigned char>(entry[0]);
+            slots[b][0] = entry[0];
             continue;
         }
+        std::copy_n(entry.data(), std::min(entry.size(), kSlotSize), slots[b].data());
         byteOf[b] = static_cast<unsigned char>(b);
         allOneByte = false;
         auto& half = b < 128 ? lowHalf : highHalf;
