@@ -30,7 +30,7 @@ class MainWindow : public QMainWindow {
     void showCentred();
 
     [[nodiscard]] AnsiText inputText() const { return inputPane_->bytes(); }
-    void setInputText(std::string_view bytes) { inputPane_->setBytes(bytes); }
+    void setInputText(AnsiText bytes) { inputPane_->setBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
     // Keeps the first visible line and touches only what changed.
     void showOutput(AnsiText bytes) { outputPane_->showBytes(std::move(bytes)); }

@@ -26,13 +26,23 @@ TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 AnsiText TextPane::bytes() const {
+    if (lastShownValid_)
+        return lastShown_;
     return fromPaneString(document()->toRawText());
 }
 
-void TextPane::setBytes(std::string_view bytes) {
+void TextPane::remember(AnsiText bytes) {
+    // A NUL never reaches the document, so such bytes are not what it holds.
+    lastShownValid_ = bytes.find('\0') == AnsiText::npos;
+    lastShown_ = lastShownValid_ ? std::move(bytes) : AnsiText();
+}
+
+void TextPane::setBytes(AnsiText bytes) {
     const QSignalBlocker blocker(this);
-    lastShownValid_ = false;
+    settingText_ = true;
     setPlainText(toPaneString(bytes));
+    settingText_ = false;
+    remember(std::move(bytes));
 }
 
 void TextPane::showBytes(AnsiText bytes) {
@@ -40,8 +50,7 @@ void TextPane::showBytes(AnsiText bytes) {
     if (!lastShownValid_)
         lastShown_ = this->bytes();
     replaceBytes(lastShown_, bytes);
-    lastShown_ = std::move(bytes);
-    lastShownValid_ = true;
+    remember(std::move(bytes));
     scrollToLine(line);
 }
 

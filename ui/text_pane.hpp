@@ -16,7 +16,7 @@ class TextPane : public QPlainTextEdit {
 
     [[nodiscard]] AnsiText bytes() const;
     // Replaces the whole text; raises no notification.
-    void setBytes(std::string_view bytes);
+    void setBytes(AnsiText bytes);
     // Makes the pane hold exactly `bytes` with the same first visible line,
     // replacing only the region that differs and nothing when nothing does;
     // raises no notification.
@@ -39,6 +39,8 @@ class TextPane : public QPlainTextEdit {
   private:
     // Replaces what differs between the pane's bytes `old` and `now`.
     void replaceBytes(std::string_view old, std::string_view now);
+
+    void remember(AnsiText bytes);
 
     // What the program last put into the pane, valid until the user edits it:
     // saves reading the whole document back on every refresh.

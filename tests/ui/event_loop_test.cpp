@@ -69,6 +69,18 @@ class EventLoopTest : public QObject {
         QCOMPARE(f_->window.inputText(), AnsiText("dropped"));
     }
 
+    void typingIntoTheInputPaneRefreshes() {
+        f_->command(CommandId::UpperLayout);
+        f_->window.setInputText("ab");
+        QPlainTextEdit* input = f_->pane("InputPane");
+        input->setFocus();
+        input->moveCursor(QTextCursor::End);
+        QTest::keyClicks(input, "c");
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(f_->window.inputText(), AnsiText("abc\r\n"));
+        QCOMPARE(f_->window.outputText(), AnsiText("\xC0\xC1\xD6\r\n"));
+    }
+
     void typingIntoACellSetsItsEntryAndRefreshes() {
         f_->window.setInputText("xyz");
         QLineEdit* cell = f_->cell(120);
