@@ -3,6 +3,7 @@
 
 #include "core/decode.hpp"
 #include "core/decode_paths.hpp"
+#include "core/heap_policy.hpp"
 #include "core/table.hpp"
 
 #include <benchmark/benchmark.h>
@@ -163,6 +164,13 @@ void decodeKernel(benchmark::State& state, const SubstitutionTable& table,
     countBytes(state, input.size());
 }
 
+// A new result each time with the heap policy of the window, which keeps the
+// blocks of one refresh for the next. Registered last: the policy stays set.
+void decodeTextProgramHeap(benchmark::State& state, const SubstitutionTable& table) {
+    keepLargeBlocksForReuse();
+    decodeTextFresh(state, table);
+}
+
 void wrapLinesFresh(benchmark::State& state, std::int32_t width) {
     const std::string& input = sampleText();
     for (auto _ : state) {
@@ -213,6 +221,13 @@ void registerAll() {
         benchmark::RegisterBenchmark(("wrapLines/" + number).c_str(), wrapLinesFresh, width);
         benchmark::RegisterBenchmark(("LineWrapper/" + number).c_str(), lineWrapperReused, width);
     }
+    for (const auto& t : tables)
+        benchmark::RegisterBenchmark((std::string("decodeText/programHeap/") + t.name).c_str(),
+                                     decodeTextProgramHeap, t.table);
+    benchmark::RegisterBenchmark("wrapLines/programHeap/80", [](benchmark::State& state) {
+        keepLargeBlocksForReuse();
+        wrapLinesFresh(state, 80);
+    });
 }
 
 } // namespace

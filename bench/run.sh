@@ -20,6 +20,10 @@ decodeText/mixed 0.08
 decodeAppend/mixed 0.08
 wrapLines/80 0.6
 LineWrapper/80 0.6
+decodeText/programHeap/layout 0.30
+decodeText/programHeap/identity 0.30
+decodeText/programHeap/mixed 0.08
+wrapLines/programHeap/80 0.6
 TARGETS
 }
 

@@ -1,6 +1,7 @@
 #include "event_loop.hpp"
 
 #include "commands.hpp"
+#include "core/heap_policy.hpp"
 #include "dialogs.hpp"
 #include "keyboard_filter.hpp"
 #include "main_window.hpp"
@@ -9,8 +10,6 @@
 
 #include <QApplication>
 #include <QThread>
-
-#include <malloc.h>
 
 namespace vexlora::ui {
 
@@ -119,12 +118,6 @@ void Program::pass(const Event& event) {
         app_.window.stopTimer();
         emit finished();
     }
-}
-
-void keepLargeBlocksForReuse() {
-    constexpr int kLargestReusedBlock = 1 << 30;
-    mallopt(M_MMAP_THRESHOLD, kLargestReusedBlock);
-    mallopt(M_TRIM_THRESHOLD, kLargestReusedBlock);
 }
 
 int run(int argc, char** argv) {

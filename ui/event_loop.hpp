@@ -57,11 +57,6 @@ class Program : public QObject {
     bool ended_ = false;
 };
 
-// Every refresh converts the whole text several times: large blocks are kept
-// in the heap for reuse rather than mapped afresh each time, which would make
-// every conversion pay for touching new pages.
-void keepLargeBlocksForReuse();
-
 // Start-up, loop and end; the exit code is always 0.
 [[nodiscard]] int run(int argc, char** argv);
 

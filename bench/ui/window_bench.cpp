@@ -9,6 +9,7 @@
 // this program (--first-paint, --load-peak, --odd), started the way the real
 // program starts.
 
+#include "core/heap_policy.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/event_loop.hpp"
 #include "ui/main_window.hpp"
@@ -268,7 +269,7 @@ void startToFirstPaint(int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    keepLargeBlocksForReuse();
+    vexlora::keepLargeBlocksForReuse();
     if (argc > 1 && std::strcmp(argv[1], "--first-paint") == 0)
         return firstPaintChild(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--load-peak") == 0)
