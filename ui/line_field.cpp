@@ -2,6 +2,13 @@
 
 #include "ansi_qstring.hpp"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+
 #include <limits>
 
 namespace vexlora::ui {
@@ -21,6 +28,50 @@ AnsiText LineField::bytes() const {
 void LineField::setBytes(std::string_view bytes) {
     setText(toCellString(bytes));
     setCursorPosition(0);
+}
+
+void LineField::copy() const {
+    if (hasSelectedText() && echoMode() == Normal)
+        QGuiApplication::clipboard()->setText(toClipboardString(selectedText()));
+}
+
+void LineField::cut() {
+    if (!hasSelectedText() || isReadOnly() || echoMode() != Normal)
+        return;
+    copy();
+    // Deleting the selection is an edit like typing, with its notification.
+    del();
+}
+
+void LineField::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    if (event == QKeySequence::Cut) {
+        cut();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// The line edit's standard menu calls its own cut and copy, so the field
+// builds the same menu around its own.
+void LineField::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu;
+    const bool editable = !isReadOnly();
+    const bool selected = hasSelectedText();
+    menu.addAction(tr("&Undo"), this, &QLineEdit::undo)->setEnabled(editable && isUndoAvailable());
+    menu.addAction(tr("&Redo"), this, &QLineEdit::redo)->setEnabled(editable && isRedoAvailable());
+    menu.addSeparator();
+    menu.addAction(tr("Cu&t"), this, &LineField::cut)->setEnabled(editable && selected);
+    menu.addAction(tr("&Copy"), this, &LineField::copy)->setEnabled(selected);
+    menu.addAction(tr("&Paste"), this, &QLineEdit::paste)
+        ->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
+    menu.addAction(tr("Delete"), this, &QLineEdit::del)->setEnabled(editable && selected);
+    menu.addSeparator();
+    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
+    menu.exec(event->globalPos());
 }
 
 void LineField::setHighlighted(bool highlighted) {

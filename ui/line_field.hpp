@@ -17,8 +17,18 @@ class LineField : public QLineEdit {
     // Raises no notification.
     void setBytes(std::string_view bytes);
 
+    // The clipboard gets the text itself: control pictures become the control
+    // characters they show, as a copy from a pane gives them. These hide the
+    // line edit's own cut and copy, which would copy the pictures.
+    void cut();
+    void copy() const;
+
     void setHighlighted(bool highlighted);
     [[nodiscard]] bool isHighlighted() const { return highlighted_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     QPalette defaultPalette_;

@@ -9,8 +9,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace vexlora;
 using namespace vexlora::ui;
@@ -99,6 +105,46 @@ class AnsiQStringTest : public QObject {
         pane_->selectAll();
         pane_->copy();
         QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf16(u"a\u0001\tb\nc\u007F"));
+    }
+
+    void copyFromACellGivesTheRealText() {
+        const QString real = QString::fromUtf16(u"a\u0001\tb\rc\u007F");
+        field_->setFocus();
+        const auto copyBy = [this](const std::function<void()>& request) {
+            field_->setBytes("a\x01\tb\rc\x7F");
+            field_->selectAll();
+            QApplication::clipboard()->clear();
+            request();
+            return QApplication::clipboard()->text();
+        };
+        QCOMPARE(copyBy([this] { field_->copy(); }), real);
+        QCOMPARE(copyBy([this] { QTest::keySequence(field_, QKeySequence::Copy); }), real);
+
+        QSignalSpy edits(field_, &QLineEdit::textEdited);
+        QCOMPARE(copyBy([this] { QTest::keySequence(field_, QKeySequence::Cut); }), real);
+        QCOMPARE(field_->bytes(), AnsiText());
+        QCOMPARE(edits.count(), 1);
+
+        // The context menu's entries do the same.
+        QCOMPARE(copyBy([this] {
+                     QTimer::singleShot(0, [] {
+                         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                         QVERIFY(menu != nullptr);
+                         for (QAction* action : menu->actions())
+                             if (action->text() == QLatin1String("&Copy"))
+                                 action->trigger();
+                         menu->close();
+                     });
+                     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                             field_->mapToGlobal(QPoint(2, 2)));
+                     QApplication::sendEvent(field_, &event);
+                 }),
+                 real);
+
+        // And what was copied pastes back as the same bytes.
+        field_->clear();
+        field_->paste();
+        QCOMPARE(field_->bytes(), AnsiText("a\x01\tb\rc\x7F"));
     }
 
     void pastedControlCharactersBecomeTheirBytes() {
