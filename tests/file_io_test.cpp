@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +34,39 @@ constexpr bool kUnderAddressSanitizer = false;
 // Permission bits do not stop the superuser, so tests that rely on them skip there.
 bool runningAsRoot() {
     return ::geteuid() == 0;
+}
+
+// What a file call returned, carried back from a child process.
+struct Outcome {
+    int status;
+    int error;
+};
+
+// Runs call() where permission bits apply: as it is for an ordinary user, and
+// for the superuser, whom they do not stop, in a child process that has become
+// the "nobody" user and owns the test folder.
+template <typename Call> Outcome withPermissionsApplying(const fs::path& folder, Call call) {
+    if (!runningAsRoot()) {
+        const auto result = call();
+        return {static_cast<int>(result.status), result.error};
+    }
+    constexpr uid_t kNobody = 65534;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(255);
+        const auto result = call();
+        ::_exit(static_cast<int>(result.status) * 64 + (result.error & 63));
+    }
+    int wait = 0;
+    EXPECT_EQ(::waitpid(child, &wait, 0), child);
+    EXPECT_TRUE(WIFEXITED(wait));
+    const int code = WEXITSTATUS(wait);
+    EXPECT_NE(code, 255) << "could not become the nobody user";
+    return {code / 64, code % 64};
 }
 
 std::string contentsOf(const fs::path& path) {
@@ -305,27 +339,25 @@ TEST_F(FileIoTest, FolderWhereNothingCanBeCreatedIsCannotCreate) {
 }
 
 TEST_F(FileIoTest, ReadOnlyFolderIsCannotCreateAndKeepsTheOldFile) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop the superuser";
     const fs::path target = dir_ / "table.charset";
     createFile(target, "old");
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    const FileWrite result = writeFileReplacing(target.string(), "new");
+    const Outcome result =
+        withPermissionsApplying(dir_, [&] { return writeFileReplacing(target.string(), "new"); });
     fs::permissions(dir_, fs::perms::owner_all);
-    EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
+    EXPECT_EQ(result.status, static_cast<int>(FileWrite::Status::CannotCreate));
     EXPECT_EQ(result.error, EACCES);
     EXPECT_EQ(contentsOf(target), "old");
     EXPECT_TRUE(leftoverTemporaries().empty());
 }
 
 TEST_F(FileIoTest, FileWithoutWritePermissionIsCannotCreateAndKept) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop the superuser";
     const fs::path target = dir_ / "table.charset";
     createFile(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-    const FileWrite result = writeFileReplacing(target.string(), "new");
-    EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
+    const Outcome result =
+        withPermissionsApplying(dir_, [&] { return writeFileReplacing(target.string(), "new"); });
+    EXPECT_EQ(result.status, static_cast<int>(FileWrite::Status::CannotCreate));
     EXPECT_EQ(result.error, EACCES);
     EXPECT_EQ(contentsOf(target), "old");
     EXPECT_TRUE(leftoverTemporaries().empty());
@@ -448,13 +480,12 @@ TEST_F(FileIoTest, NamesThatDoNotOpenAreCannotOpen) {
 }
 
 TEST_F(FileIoTest, FileWithoutReadPermissionIsCannotOpen) {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop the superuser";
     const fs::path file = dir_ / "secret.txt";
     createFile(file, "secret");
     fs::permissions(file, fs::perms::owner_write);
-    const FileRead result = readTextFile(file.string());
-    EXPECT_EQ(result.status, FileRead::Status::CannotOpen);
+    const Outcome result =
+        withPermissionsApplying(dir_, [&] { return readTextFile(file.string()); });
+    EXPECT_EQ(result.status, static_cast<int>(FileRead::Status::CannotOpen));
     EXPECT_EQ(result.error, EACCES);
 }
 
