@@ -41,8 +41,10 @@ bool TextPane::startsAfterSoftBreak(const QTextBlock& block) {
 }
 
 AnsiText TextPane::bytes() const {
-    if (lastShownValid_)
-        return lastShown_;
+    return lastShownValid_ ? lastShown_ : documentBytes();
+}
+
+AnsiText TextPane::documentBytes() const {
     QString raw = document()->toRawText();
     if (mayHoldSoftBreaks_)
         for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
@@ -65,11 +67,12 @@ void TextPane::setBytes(AnsiText bytes) {
     remember(std::move(bytes));
 }
 
-void TextPane::showWhole(const QString& shown) {
+void TextPane::showWhole(QString shown) {
     const FoldedText folded = foldLines(shown);
+    shown = QString(); // a copy less at the document's peak
     setPlainText(folded.text);
     mayHoldSoftBreaks_ = false;
-    markBreaks(document()->begin(), folded.softBreaks);
+    markBreaks(document()->begin(), false, folded.softBreaks);
     // The text starts a fresh history, as setPlainText's own does.
     document()->clearUndoRedoStacks();
 }
@@ -119,34 +122,41 @@ void TextPane::replaceFolded(int from, int to, const QString& shown) {
     const QString whole =
         first.text().left(from - start) + shown + last.text().mid(to - last.position());
     const FoldedText folded = foldLines(whole);
+    const bool firstAfterSoftBreak = startsAfterSoftBreak(first);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
     cursor.insertText(folded.text);
-    markBreaks(document()->findBlock(start), folded.softBreaks);
+    // The merged first block may have kept the format of a block it swallowed.
+    markBreaks(document()->findBlock(start), firstAfterSoftBreak, folded.softBreaks);
     cursor.endEditBlock();
 }
 
-void TextPane::markBreaks(const QTextBlock& first, const std::vector<bool>& softBreaks) {
-    if (std::find(softBreaks.begin(), softBreaks.end(), true) != softBreaks.end())
+void TextPane::markBreaks(QTextBlock block, bool firstAfterSoftBreak,
+                          const std::vector<bool>& softBreaks) {
+    if (firstAfterSoftBreak ||
+        std::find(softBreaks.begin(), softBreaks.end(), true) != softBreaks.end())
         mayHoldSoftBreaks_ = true;
     else if (!mayHoldSoftBreaks_)
         return; // no block is marked, and none is to be
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    QTextBlock block = first;
-    for (const bool soft : softBreaks) {
-        block = block.next();
-        QTextBlockFormat format = block.blockFormat();
+    const auto mark = [&cursor](const QTextBlock& marked, bool soft) {
+        QTextBlockFormat format = marked.blockFormat();
         if (format.boolProperty(kAfterSoftBreak) == soft)
-            continue;
+            return;
         if (soft)
             format.setProperty(kAfterSoftBreak, true);
         else
             format.clearProperty(kAfterSoftBreak);
-        cursor.setPosition(block.position());
+        cursor.setPosition(marked.position());
         cursor.setBlockFormat(format);
+    };
+    mark(block, firstAfterSoftBreak);
+    for (const bool soft : softBreaks) {
+        block = block.next();
+        mark(block, soft);
     }
     cursor.endEditBlock();
 }

@@ -16,6 +16,9 @@ class TextPane : public QPlainTextEdit {
     explicit TextPane(QWidget* parent);
 
     [[nodiscard]] AnsiText bytes() const;
+    // The bytes read back from the document itself, where bytes() may answer
+    // from what the program last set.
+    [[nodiscard]] AnsiText documentBytes() const;
     // Replaces the whole text; raises no notification.
     void setBytes(AnsiText bytes);
     // Makes the pane hold exactly `bytes` with the same first visible line,
@@ -45,12 +48,14 @@ class TextPane : public QPlainTextEdit {
     // Replaces what differs between the pane's bytes `old` and `now`.
     void replaceBytes(std::string_view old, std::string_view now);
     // Makes the document hold `shown`, folded, with a fresh history.
-    void showWhole(const QString& shown);
+    void showWhole(QString shown);
     // Replaces the document's characters from `from` to `to` with `shown`, folding
     // the lines it touches; `from` and `to` lie at no soft break's far side.
     void replaceFolded(int from, int to, const QString& shown);
-    // Marks the `softBreaks.size()` blocks after `first` as after a soft break or not.
-    void markBreaks(const QTextBlock& first, const std::vector<bool>& softBreaks);
+    // Marks `block` and the `softBreaks.size()` blocks after it as after a soft
+    // break or not.
+    void markBreaks(QTextBlock block, bool firstAfterSoftBreak,
+                    const std::vector<bool>& softBreaks);
 
     // The document position of the `index`th character of the text without soft
     // breaks; a position at a soft break is the end of the piece before it.
