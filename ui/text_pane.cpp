@@ -114,14 +114,15 @@ void TextPane::replaceBytes(std::string_view old, std::string_view now) {
     settingText_ = false;
 }
 
-void TextPane::replaceFolded(int from, int to, const QString& shown) {
+void TextPane::replaceFolded(int from, int to, QString shown) {
     // The touched blocks are replaced whole, so that they can be folded anew.
     const QTextBlock first = document()->findBlock(from);
     const QTextBlock last = document()->findBlock(to);
     const int start = first.position();
-    const QString whole =
-        first.text().left(from - start) + shown + last.text().mid(to - last.position());
-    const FoldedText folded = foldLines(whole);
+    shown.prepend(first.text().left(from - start));
+    shown.append(last.text().mid(to - last.position()));
+    const FoldedText folded = foldLines(shown);
+    shown = QString(); // a copy less at the document's peak
     const bool firstAfterSoftBreak = startsAfterSoftBreak(first);
     QTextCursor cursor(document());
     cursor.beginEditBlock();

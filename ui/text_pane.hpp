@@ -51,7 +51,7 @@ class TextPane : public QPlainTextEdit {
     void showWhole(QString shown);
     // Replaces the document's characters from `from` to `to` with `shown`, folding
     // the lines it touches; `from` and `to` lie at no soft break's far side.
-    void replaceFolded(int from, int to, const QString& shown);
+    void replaceFolded(int from, int to, QString shown);
     // Marks `block` and the `softBreaks.size()` blocks after it as after a soft
     // break or not.
     void markBreaks(QTextBlock block, bool firstAfterSoftBreak,
