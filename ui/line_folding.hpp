@@ -22,6 +22,6 @@ struct FoldedText {
 
 // `shown` (pane text, lines ending in U+2029) with every line cut into pieces of
 // at most `width` characters; a line of exactly `width` characters stays whole.
-[[nodiscard]] FoldedText foldLines(QStringView shown, qsizetype width = kFoldWidth);
+[[nodiscard]] FoldedText foldLines(QString shown, qsizetype width = kFoldWidth);
 
 } // namespace vexlora::ui

@@ -68,8 +68,7 @@ void TextPane::setBytes(AnsiText bytes) {
 }
 
 void TextPane::showWhole(QString shown) {
-    const FoldedText folded = foldLines(shown);
-    shown = QString(); // a copy less at the document's peak
+    const FoldedText folded = foldLines(std::move(shown));
     setPlainText(folded.text);
     mayHoldSoftBreaks_ = false;
     markBreaks(document()->begin(), false, folded.softBreaks);
@@ -121,8 +120,7 @@ void TextPane::replaceFolded(int from, int to, QString shown) {
     const int start = first.position();
     shown.prepend(first.text().left(from - start));
     shown.append(last.text().mid(to - last.position()));
-    const FoldedText folded = foldLines(shown);
-    shown = QString(); // a copy less at the document's peak
+    const FoldedText folded = foldLines(std::move(shown));
     const bool firstAfterSoftBreak = startsAfterSoftBreak(first);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
