@@ -134,11 +134,13 @@ void TextPane::replaceFolded(int from, int to, QString shown) {
 
 void TextPane::markBreaks(QTextBlock block, bool firstAfterSoftBreak,
                           const std::vector<bool>& softBreaks) {
-    if (firstAfterSoftBreak ||
-        std::find(softBreaks.begin(), softBreaks.end(), true) != softBreaks.end())
-        mayHoldSoftBreaks_ = true;
-    else if (!mayHoldSoftBreaks_)
-        return; // no block is marked, and none is to be
+    // The blocks the text made copied the format of the block it went into.
+    const bool inherited = block.blockFormat().boolProperty(kAfterSoftBreak);
+    const bool anySoft = firstAfterSoftBreak ||
+                         std::find(softBreaks.begin(), softBreaks.end(), true) != softBreaks.end();
+    if (!inherited && !anySoft)
+        return; // every block is as it should be
+    mayHoldSoftBreaks_ = true;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     const auto mark = [&cursor](const QTextBlock& marked, bool soft) {
@@ -155,7 +157,8 @@ void TextPane::markBreaks(QTextBlock block, bool firstAfterSoftBreak,
     mark(block, firstAfterSoftBreak);
     for (const bool soft : softBreaks) {
         block = block.next();
-        mark(block, soft);
+        if (soft != inherited)
+            mark(block, soft);
     }
     cursor.endEditBlock();
 }
