@@ -118,9 +118,14 @@ void TextPane::replaceFolded(int from, int to, QString shown) {
     const QTextBlock first = document()->findBlock(from);
     const QTextBlock last = document()->findBlock(to);
     const int start = first.position();
-    shown.prepend(first.text().left(from - start));
-    shown.append(last.text().mid(to - last.position()));
-    const FoldedText folded = foldLines(std::move(shown));
+    const QString left = first.text().left(from - start);
+    const QString right = last.text().mid(to - last.position());
+    // Reserved whole: a prepend would grow the text by far more than it needs.
+    QString whole;
+    whole.reserve(left.size() + shown.size() + right.size());
+    whole.append(left).append(shown).append(right);
+    shown = QString();
+    const FoldedText folded = foldLines(std::move(whole));
     const bool firstAfterSoftBreak = startsAfterSoftBreak(first);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
