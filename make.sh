@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-freefont-ttf desktop-file-utils dpkg-dev file librsvg2-bin groff-base time xvfb)
+          fonts-freefont-ttf desktop-file-utils dpkg-dev file librsvg2-bin groff-base time xvfb
+          lintian appstream)
 JOBS=$(nproc)
 
 install_missing() {
@@ -23,11 +24,16 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure DIR [cmake options...]
-configure() {
+# configure_only DIR [cmake options...]
+configure_only() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+}
+
+# configure DIR [cmake options...]: configures and builds every target
+configure() {
+    configure_only "$@"
+    cmake --build "$1" -j "$JOBS"
 }
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -35,7 +41,7 @@ configure() {
 # test is left out: a package of sanitized binaries depends on the sanitizer runtimes.
 sanitizer_tests() {
     local sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
-    configure build-asan -DCMAKE_BUILD_TYPE=Debug \
+    configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXLORA_DPKG_BUILDFLAGS=OFF \
         "-DCMAKE_CXX_FLAGS=$sanitizers -fno-omit-frame-pointer -O1" \
         "-DCMAKE_EXE_LINKER_FLAGS=$sanitizers" "-DCMAKE_SHARED_LINKER_FLAGS=$sanitizers"
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
@@ -46,7 +52,9 @@ sanitizer_tests() {
 case "${1:-}" in
     run)
         install_missing
-        configure build
+        # Only the program: the tests are built by the first ./make.sh test.
+        configure_only build
+        cmake --build build -j "$JOBS" --target vexlora
         shift
         exec build/app/vexlora "$@"
         ;;

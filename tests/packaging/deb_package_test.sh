@@ -2,9 +2,10 @@
 # Builds the Debian package from this build tree, unpacks it into an empty root (the machine
 # itself is left alone) and uses what a user would get from installing it.
 # usage: deb_package_test.sh CPACK_CONFIG VERSION WINDOW_BUILT(yes|no) SOURCE_DESKTOP_ENTRY
+#                            SOURCE_METAINFO
 set -euo pipefail
 export LC_ALL=C.UTF-8
-cpack_config=$1 version=$2 window_built=$3 source_desktop_entry=$4
+cpack_config=$1 version=$2 window_built=$3 source_desktop_entry=$4 source_metainfo=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,18 +41,38 @@ depend_names=$(sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g' <<<"$depends")
 for library in "${expected_libraries[@]}"; do
     grep -qxF "$library" <<<"$depend_names" || fail "Depends lacks $library"
 done
+# The window's font and Qt's translations are needed; the font with the Control Pictures helps.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+recommend_names=$(sed -E 's/ *\([^)]*\)//g; s/ *[,|] */\n/g' <<<"$recommends")
+window_depends=(fonts-liberation2 qt6-translations-l10n)
+for name in "${window_depends[@]}"; do
+    if [[ $window_built == yes ]]; then
+        grep -qxF "$name" <<<"$depend_names" || fail "Depends lacks $name"
+    else
+        ! grep -qxF "$name" <<<"$depend_names" || fail "Depends names $name without the window"
+    fi
+done
+if [[ $window_built == yes ]]; then
+    grep -qxF fonts-freefont-ttf <<<"$recommend_names" || fail "Recommends lacks fonts-freefont-ttf"
+fi
+
+# lintian prints one line per finding; errors (E:) and warnings (W:) fail.
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
+lintian_findings=$(grep -E '^[EW]: ' <<<"$report" || true)
+[[ -z $lintian_findings ]] || fail "lintian: $lintian_findings"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
-expected_files=(usr/bin/vexlora-recode usr/share/man/man1/vexlora-recode.1.gz)
+expected_files=(usr/bin/vexlora-recode usr/share/man/man1/vexlora-recode.1.gz
+    usr/share/doc/vexlora/copyright usr/share/doc/vexlora/changelog.gz)
 for stem in koi8-r koi8-u cp866 iso-8859-5 maccyrillic cp855 windows-1251 \
     layout-upper layout-lower blank-controls blank-controls-keep-breaks; do
     expected_files+=("usr/share/vexlora/charsets/$stem.charset")
 done
 icon_sizes=(16 32 48 64 128 256)
 window_files=(usr/bin/vexlora usr/share/man/man1/vexlora.1.gz usr/share/applications/vexlora.desktop
-    usr/share/icons/hicolor/scalable/apps/vexlora.svg)
+    usr/share/icons/hicolor/scalable/apps/vexlora.svg usr/share/metainfo/org.vexlora.vexlora.metainfo.xml)
 for size in "${icon_sizes[@]}"; do
     window_files+=("usr/share/icons/hicolor/${size}x${size}/apps/vexlora.png")
 done
@@ -68,6 +89,28 @@ done
 for file in usr/bin/vexlora-recode usr/bin/vexlora; do
     [[ ! -e $root/$file || -x $root/$file ]] || fail "$file is not executable"
 done
+
+# The changelog and the AppStream release both name this version.
+changelog=$root/usr/share/doc/vexlora/changelog.gz
+if [[ -f $changelog ]]; then
+    changelog_version=$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version)
+    [[ $changelog_version == "$version" ]] || fail "changelog.gz is for $changelog_version, not $version"
+fi
+grep -qF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$root/usr/share/doc/vexlora/copyright" 2>/dev/null || fail "copyright is not in the machine-readable format"
+
+# AppStream metadata: valid (no error, warning or hint from appstreamcli), naming the desktop
+# entry and this version.
+metainfo=$source_metainfo
+[[ $window_built == yes ]] && metainfo=$root/usr/share/metainfo/org.vexlora.vexlora.metainfo.xml
+if [[ -f $metainfo ]]; then
+    report=$(appstreamcli validate --no-net --pedantic --strict "$metainfo" 2>&1) ||
+        fail "appstreamcli validate: $report"
+    grep -qE '^(E|W|I|P):' <<<"$report" && fail "appstreamcli validate: $report"
+    grep -qF '<launchable type="desktop-id">vexlora.desktop</launchable>' "$metainfo" ||
+        fail "metainfo does not launch vexlora.desktop"
+    grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
+fi
 
 # Every bundled charset is a full table: 256 CR LF lines for the codes 000..255 in order.
 for charset in "$root"/usr/share/vexlora/charsets/*.charset; do
