@@ -23,8 +23,12 @@ RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& optio
       utf8Output_(options.utf8) {
     if (options.utf8)
         utf8Input_.emplace();
-    if (options.caps)
+    if (options.caps) {
+        // Lower-cased entries decode to the lower-cased text the capitaliser starts from.
+        for (TableEntry& entry : table_.entries)
+            entry = lowerCased(entry);
         capitaliser_.emplace(*options.caps);
+    }
     if (options.width > 0)
         wrapper_.emplace(options.width);
 }
@@ -61,7 +65,7 @@ void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
         std::string_view text = decoded_;
         if (capitaliser_) {
             capitalised_.clear();
-            capitaliser_->feed(text, capitalised_);
+            capitaliser_->feedLowerCased(text, capitalised_);
             text = capitalised_;
         }
         if (wrapper_) {
@@ -76,10 +80,13 @@ void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
 void RecodePipeline::emit(std::string_view text, const OutputSink& sink) {
     if (text.empty())
         return;
-    if (utf8Output_)
-        sink(cp1251ToUtf8(text));
-    else
+    if (!utf8Output_) {
         sink(text);
+        return;
+    }
+    utf8_.clear();
+    appendCp1251AsUtf8(text, utf8_);
+    sink(utf8_);
 }
 
 } // namespace vexlora

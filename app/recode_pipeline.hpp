@@ -51,6 +51,7 @@ class RecodePipeline {
     AnsiText decoded_;
     AnsiText capitalised_;
     AnsiText wrapped_;
+    std::string utf8_;
 };
 
 } // namespace vexlora

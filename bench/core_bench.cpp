@@ -1,10 +1,13 @@
 // Throughput of decoding and wrapping on 64 MiB of mixed Windows-1251 text,
 // with memcpy on the same buffer as the yardstick (bench/run.sh prints the ratios).
 
+#include "core/ansi.hpp"
+#include "core/caps_kernels.hpp"
 #include "core/decode.hpp"
 #include "core/decode_paths.hpp"
 #include "core/heap_policy.hpp"
 #include "core/table.hpp"
+#include "core/tools.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +87,26 @@ SubstitutionTable mixedTable() {
     setEntry(table, 0xEE, "[o]");
     setEntry(table, 'o', "[o]");
     setEntry(table, 0xE0, "[a]");
+    return table;
+}
+
+// Transliteration-like: the Cyrillic letters as one to four Latin letters (capitals for
+// capitals), the soft sign dropped, everything else as the Identity set.
+SubstitutionTable transliterationTable() {
+    const char* const latin[32] = {"a",  "b",  "v",  "g",    "d",  "e", "zh", "z", "i",  "i", "k",
+                                   "l",  "m",  "n",  "o",    "p",  "r", "s",  "t", "u",  "f", "kh",
+                                   "ts", "ch", "sh", "shch", "ie", "y", "",   "e", "iu", "ia"};
+    SubstitutionTable table = identityTable();
+    for (int letter = 0; letter < 32; ++letter) {
+        const std::string small = latin[letter];
+        std::string capital = small;
+        for (char& c : capital)
+            c = static_cast<char>(c - 32);
+        setEntry(table, static_cast<unsigned char>(0xE0 + letter), small);
+        setEntry(table, static_cast<unsigned char>(0xC0 + letter), capital);
+    }
+    setEntry(table, 0xB8, "e");
+    setEntry(table, 0xA8, "E");
     return table;
 }
 
@@ -171,6 +194,41 @@ void decodeTextProgramHeap(benchmark::State& state, const SubstitutionTable& tab
     decodeTextFresh(state, table);
 }
 
+// The capitalisation repair as the recoder runs it: on text already lower-cased.
+void capitaliseLowered(benchmark::State& state, CapsMode mode, const caps_kernels::Kernel& kernel) {
+    static const AnsiText lowered = lowerCased(sampleText());
+    AnsiText out(lowered.size(), '\0');
+    for (auto _ : state) {
+        bool raise = true;
+        benchmark::DoNotOptimize(kernel.repair(mode, raise, lowered, out.data()));
+        benchmark::ClobberMemory();
+    }
+    countBytes(state, lowered.size());
+}
+
+void toUtf8(benchmark::State& state) {
+    const std::string& input = sampleText();
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        appendCp1251AsUtf8(input, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, input.size());
+}
+
+// Counted in bytes of the UTF-8 input.
+void fromUtf8(benchmark::State& state) {
+    static const std::string utf8 = cp1251ToUtf8(sampleText());
+    AnsiText out;
+    for (auto _ : state) {
+        out.clear();
+        benchmark::DoNotOptimize(appendUtf8AsCp1251(utf8, true, out));
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, utf8.size());
+}
+
 void wrapLinesFresh(benchmark::State& state, std::int32_t width) {
     const std::string& input = sampleText();
     for (auto _ : state) {
@@ -197,10 +255,14 @@ void registerAll() {
     static const SubstitutionTable identity = identityTable();
     static const SubstitutionTable layout = layoutTable();
     static const SubstitutionTable mixed = mixedTable();
+    static const SubstitutionTable transliteration = transliterationTable();
     const struct {
         const char* name;
         const SubstitutionTable& table;
-    } tables[] = {{"layout", layout}, {"identity", identity}, {"mixed", mixed}};
+    } tables[] = {{"layout", layout},
+                  {"identity", identity},
+                  {"mixed", mixed},
+                  {"translit", transliteration}};
 
     benchmark::RegisterBenchmark("memcpy", memcpyBaseline);
     benchmark::RegisterBenchmark("memcpy/fresh", freshCopy);
@@ -216,6 +278,15 @@ void registerAll() {
                 (std::string("kernel/") + kernel.name + "/" + t.name).c_str(), decodeKernel,
                 t.table, kernel);
     }
+    for (const caps_kernels::Kernel& kernel : caps_kernels::availableKernels()) {
+        const std::string suffix = std::string("/") + kernel.name;
+        benchmark::RegisterBenchmark(("capitalise/sentences" + suffix).c_str(), capitaliseLowered,
+                                     CapsMode::Sentences, kernel);
+        benchmark::RegisterBenchmark(("capitalise/words" + suffix).c_str(), capitaliseLowered,
+                                     CapsMode::Words, kernel);
+    }
+    benchmark::RegisterBenchmark("cp1251ToUtf8", toUtf8);
+    benchmark::RegisterBenchmark("utf8ToCp1251", fromUtf8);
     for (const std::int32_t width : {80, 1, 2147483647}) {
         const std::string number = std::to_string(width);
         benchmark::RegisterBenchmark(("wrapLines/" + number).c_str(), wrapLinesFresh, width);

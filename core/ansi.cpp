@@ -1,6 +1,7 @@
 #include "ansi.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vexlora {
 namespace {
@@ -71,28 +72,30 @@ int digitValue(unsigned char c, int base) {
     return v < base ? v : -1;
 }
 
-struct Utf8Sequence {
-    char bytes[3];
-    unsigned char length;
-};
-
-const std::array<Utf8Sequence, 256> kUtf8Of = [] {
-    std::array<Utf8Sequence, 256> table{};
+// Each byte's UTF-8 form in the low three bytes, its length in the top byte, so that
+// one load and one four-byte store write any of them.
+constexpr std::array<std::uint32_t, 256> kUtf8Of = [] {
+    std::array<std::uint32_t, 256> table{};
     for (int b = 0; b < 256; ++b) {
         const char32_t u = kCp1251ToUnicode[b];
-        Utf8Sequence& s = table[b];
-        if (u < 0x80) {
-            s = {{static_cast<char>(u)}, 1};
-        } else if (u < 0x800) {
-            s = {{static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))}, 2};
-        } else {
-            s = {{static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
-                  static_cast<char>(0x80 | (u & 0x3F))},
-                 3};
-        }
+        if (u < 0x80)
+            table[b] = u | 1u << 24;
+        else if (u < 0x800)
+            table[b] = (0xC0 | u >> 6) | (0x80 | (u & 0x3F)) << 8 | 2u << 24;
+        else
+            table[b] = (0xE0 | u >> 12) | (0x80 | (u >> 6 & 0x3F)) << 8 |
+                       (0x80 | (u & 0x3F)) << 16 | 3u << 24;
     }
     return table;
 }();
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+[[nodiscard]] std::uint64_t load8(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
 
 // The code page's Cyrillic block, the bulk of any text, without a search.
 constexpr char32_t kCyrillicFirst = 0x0400;
@@ -122,6 +125,25 @@ int unicodeToCp1251(char32_t codePoint) {
         return it->byte;
     return -1;
 }
+
+namespace {
+
+// The Windows-1251 byte of each code point of two UTF-8 bytes (0x80..0x7FF), "?" where
+// the code page lacks it.
+const std::array<char, 0x800> kTwoByteChar = [] {
+    std::array<char, 0x800> table{};
+    for (char32_t u = 0x80; u < 0x800; ++u) {
+        const int byte = unicodeToCp1251(u);
+        table[u] = byte < 0 ? '?' : static_cast<char>(byte);
+    }
+    return table;
+}();
+
+[[nodiscard]] bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+} // namespace
 
 unsigned char toUpperAnsi(unsigned char byte) { return kCase.upper[byte]; }
 unsigned char toLowerAnsi(unsigned char byte) { return kCase.lower[byte]; }
@@ -162,31 +184,78 @@ std::int32_t parseNumber(std::string_view text) {
 }
 
 std::string cp1251ToUtf8(std::string_view text) {
-    std::size_t total = 0;
-    for (const char c : text)
-        total += kUtf8Of[static_cast<unsigned char>(c)].length;
-    std::string out(total, '\0');
-    char* dst = out.data();
-    for (const char c : text) {
-        const Utf8Sequence& sequence = kUtf8Of[static_cast<unsigned char>(c)];
-        for (int k = 0; k < sequence.length; ++k)
-            *dst++ = sequence.bytes[k];
-    }
+    std::string out;
+    appendCp1251AsUtf8(text, out);
     return out;
 }
 
 AnsiText utf8ToCp1251(std::string_view text) {
     AnsiText out;
-    out.reserve(text.size());
+    appendUtf8AsCp1251(text, true, out);
+    return out;
+}
+
+void appendCp1251AsUtf8(std::string_view text, std::string& out) {
+    // Sized first, so that the writing needs no check; eight bytes without a high bit
+    // are ASCII and stay as they are.
+    std::size_t total = 0;
     std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
+    for (; i + 8 <= text.size(); i += 8) {
+        if ((load8(text.data() + i) & kHighBits) == 0) {
+            total += 8;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k)
+            total += kUtf8Of[static_cast<unsigned char>(text[k])] >> 24;
+    }
+    for (; i < text.size(); ++i)
+        total += kUtf8Of[static_cast<unsigned char>(text[i])] >> 24;
+
+    const std::size_t at = out.size();
+    // Room for the four-byte store of a last character of one byte.
+    out.resize(at + total + 3);
+    char* dst = out.data() + at;
+    const auto put = [&dst](char c) {
+        const std::uint32_t sequence = kUtf8Of[static_cast<unsigned char>(c)];
+        std::memcpy(dst, &sequence, 4);
+        dst += sequence >> 24;
+    };
+    i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        if ((load8(text.data() + i) & kHighBits) == 0) {
+            std::memcpy(dst, text.data() + i, 8);
+            dst += 8;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k)
+            put(text[k]);
+    }
+    for (; i < text.size(); ++i)
+        put(text[i]);
+    out.resize(at + total);
+}
+
+std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out) {
+    const std::size_t at = out.size();
+    out.resize(at + utf8.size());
+    char* dst = out.data() + at;
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n && (load8(utf8.data() + i) & kHighBits) == 0) {
+            std::memcpy(dst, in + i, 8);
+            dst += 8;
+            i += 8;
+            continue;
+        }
+        const unsigned char lead = in[i];
         if (lead < 0x80) {
-            out += static_cast<char>(lead);
+            *dst++ = static_cast<char>(lead);
             ++i;
             continue;
         }
-        int length = 0;
+        std::size_t length = 0;
         char32_t u = 0;
         if (lead >= 0xC2 && lead < 0xE0) {
             length = 2;
@@ -198,25 +267,31 @@ AnsiText utf8ToCp1251(std::string_view text) {
             length = 4;
             u = lead & 0x07;
         }
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            valid = (cont & 0xC0) == 0x80;
-            u = (u << 6) | (cont & 0x3F);
+        if (length > 0 && i + length > n && !final)
+            break;
+        bool valid = length > 0 && i + length <= n;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = isContinuation(in[i + k]);
+            u = (u << 6) | (in[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are malformed.
         constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
         valid = valid && u >= kMinimum[length] && u <= 0x10FFFF && !(u >= 0xD800 && u < 0xE000);
         if (!valid) {
-            out += '?';
+            *dst++ = '?';
             ++i;
             continue;
         }
-        const int byte = unicodeToCp1251(u);
-        out += byte < 0 ? '?' : static_cast<char>(byte);
-        i += static_cast<std::size_t>(length);
+        if (length == 2) {
+            *dst++ = kTwoByteChar[u];
+        } else {
+            const int byte = unicodeToCp1251(u);
+            *dst++ = byte < 0 ? '?' : static_cast<char>(byte);
+        }
+        i += length;
     }
-    return out;
+    out.resize(static_cast<std::size_t>(dst - out.data()));
+    return i;
 }
 
 } // namespace vexlora

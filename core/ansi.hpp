@@ -53,4 +53,11 @@ inline constexpr std::array<char16_t, 256> kCp1251ToUnicode = [] {
 [[nodiscard]] std::string cp1251ToUtf8(std::string_view text);
 [[nodiscard]] AnsiText utf8ToCp1251(std::string_view text);
 
+// The same, appended to out, for text that arrives in pieces.
+void appendCp1251AsUtf8(std::string_view text, std::string& out);
+// Returns how many bytes of utf8 were converted: all of them when `final`, otherwise
+// all but a last character whose bytes may go on past the end (at most 3 bytes, from
+// a lead byte on), which converts the same once the rest of it is there.
+std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out);
+
 } // namespace vexlora

@@ -1,5 +1,7 @@
 #include "tools.hpp"
 
+#include "caps_kernels.hpp"
+
 namespace vexlora {
 
 std::optional<std::int32_t> parseSplitWidth(std::string_view answer) {
@@ -12,28 +14,15 @@ std::optional<std::int32_t> parseSplitWidth(std::string_view answer) {
 }
 
 void Capitaliser::feed(std::string_view text, AnsiText& out) {
-    out.reserve(out.size() + text.size());
-    for (const char raw : text) {
-        auto c = toLowerAnsi(static_cast<unsigned char>(raw));
-        if (mode_ == CapsMode::Sentences) {
-            if (raise_ && c != ' ') {
-                c = toUpperAnsi(c);
-                raise_ = false;
-            }
-            if (c == '.' || c == '!')
-                raise_ = true;
-        } else {
-            if (raise_) {
-                c = toUpperAnsi(c);
-                raise_ = false;
-            }
-            if (c == ' ') {
-                raise_ = true;
-                continue;
-            }
-        }
-        out += static_cast<char>(c);
-    }
+    feedLowerCased(lowerCased(text), out);
+}
+
+void Capitaliser::feedLowerCased(std::string_view lowered, AnsiText& out) {
+    const std::size_t at = out.size();
+    out.resize(at + lowered.size());
+    const std::size_t written =
+        caps_kernels::bestKernel().repair(mode_, raise_, lowered, out.data() + at);
+    out.resize(at + written);
 }
 
 AnsiText capitaliseSentences(std::string_view text) {

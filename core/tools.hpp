@@ -24,11 +24,15 @@ enum class CapsMode { Sentences, Words };
 
 // Either repair over a text that arrives in pieces.
 class Capitaliser {
-public:
+  public:
     explicit Capitaliser(CapsMode mode) : mode_(mode) {}
     void feed(std::string_view text, AnsiText& out);
+    // The same for a text that is already lower-cased, which spares the lower-casing: a
+    // caller that produces the text can lower-case it on the way (a decoding table with
+    // lower-cased entries gives the lower-cased decoded text).
+    void feedLowerCased(std::string_view lowered, AnsiText& out);
 
-private:
+  private:
     CapsMode mode_;
     bool raise_ = true;
 };

@@ -3,48 +3,31 @@
 namespace vexlora {
 namespace {
 
-// The length a UTF-8 lead byte announces, or 1 for any other byte, which the
-// converter takes on its own.
-[[nodiscard]] std::size_t announcedLength(unsigned char byte) {
-    if (byte >= 0xC2 && byte < 0xE0)
-        return 2;
-    if (byte >= 0xE0 && byte < 0xF0)
-        return 3;
-    if (byte >= 0xF0 && byte < 0xF5)
-        return 4;
-    return 1;
-}
-
-// The length of the part of text that converts the same whatever follows it:
-// all of it but a last lead byte whose sequence runs past the end. A lead byte
-// is never inside another valid sequence, so the converter stops at it either
-// way, and an earlier unfinished sequence is already broken by it.
-[[nodiscard]] std::size_t settledLength(std::string_view text) {
-    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-        const std::size_t length =
-            announcedLength(static_cast<unsigned char>(text[text.size() - back]));
-        if (length > 1)
-            return length > back ? text.size() - back : text.size();
-    }
-    return text.size();
-}
+// The longest UTF-8 character: the held-back bytes and this many of the next piece
+// always finish every character that starts among them.
+constexpr std::size_t kLongestCharacter = 4;
 
 } // namespace
 
 void Utf8Decoder::feed(std::string_view utf8, AnsiText& out) {
-    std::string_view text = utf8;
     if (!pending_.empty()) {
-        pending_.append(utf8);
-        text = pending_;
+        const std::size_t held = pending_.size();
+        pending_.append(utf8.substr(0, kLongestCharacter));
+        const std::size_t taken = appendUtf8AsCp1251(pending_, false, out);
+        if (taken < held) {
+            // The piece was too short to finish them: all of it is held back now.
+            pending_.erase(0, taken);
+            return;
+        }
+        utf8.remove_prefix(taken - held);
+        pending_.clear();
     }
-    const std::size_t settled = settledLength(text);
-    out += utf8ToCp1251(text.substr(0, settled));
-    std::string rest(text.substr(settled));
-    pending_ = std::move(rest);
+    const std::size_t taken = appendUtf8AsCp1251(utf8, false, out);
+    pending_.assign(utf8.substr(taken));
 }
 
 void Utf8Decoder::finish(AnsiText& out) {
-    out += utf8ToCp1251(pending_);
+    appendUtf8AsCp1251(pending_, true, out);
     pending_.clear();
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// The kernels behind Capitaliser: they raise the letters of a text that is already
+// lower-cased and, in the Words mode, drop its spaces. Internal to the core; the tests
+// run every kernel the processor has against the scalar one.
+
+#include "tools.hpp"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace vexlora::caps_kernels {
+
+struct Kernel {
+    const char* name;
+    // Writes the repaired `lowered` to out, which holds lowered.size() bytes, and returns
+    // how many it wrote. `raise` says whether the next letter is raised, before and after.
+    std::size_t (*repair)(CapsMode mode, bool& raise, std::string_view lowered, char* out);
+};
+
+// The portable reference.
+extern const Kernel kScalarKernel;
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VEXLORA_X86_CAPS_KERNELS 1
+// Only to be run where the processor has SSSE3.
+extern const Kernel kSsse3Kernel;
+#endif
+
+// The kernels this processor can run, the scalar one first.
+[[nodiscard]] std::vector<Kernel> availableKernels();
+
+// The fastest of the available kernels, chosen once.
+[[nodiscard]] const Kernel& bestKernel();
+
+} // namespace vexlora::caps_kernels
