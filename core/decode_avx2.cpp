@@ -1,7 +1,8 @@
 // The AVX2 kernel: 32 input bytes at a time through a byte lookup built from
 // shuffles of 16-byte rows; in blocks holding bytes whose entry is not one byte
 // long, those bytes go through their slots and the runs between them are copied
-// from the lookup.
+// from the lookup. Input dense in such bytes goes to the shuffle expansion of short
+// entries where the table allows it.
 
 #include "decode_paths.hpp"
 
@@ -135,6 +136,8 @@ VEXLORA_AVX2 char* copyBlockWithSpecials(const DecodePlan& plan, const unsigned 
 }
 
 VEXLORA_AVX2 std::size_t avx2DecodedSize(const DecodePlan& plan, std::string_view input) {
+    if (suitsShortEntries(plan, input))
+        return shortEntriesDecodedSize(plan, input);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
     if (plan.allOneByte)
@@ -162,6 +165,10 @@ VEXLORA_AVX2 std::size_t avx2DecodedSize(const DecodePlan& plan, std::string_vie
 }
 
 VEXLORA_AVX2 void avx2DecodeInto(const DecodePlan& plan, std::string_view input, char* out) {
+    if (suitsShortEntries(plan, input)) {
+        shortEntriesDecodeInto(plan, input, out);
+        return;
+    }
     const bool fewChangedRows = plan.changedRowCount <= kFewChangedRows;
     const Rows bytes = rowsOf(plan.byteOf);
     const ChangedRows changed = changedRowsOf(plan);

@@ -4,7 +4,66 @@
 
 namespace vexlora::decode_paths {
 
-DecodePlan::DecodePlan(const SubstitutionTable& source) : table(source) {
+ShortEntries::ShortEntries(const SubstitutionTable& table) {
+    // The ending of each byte: its length and the bytes after the first, numbered in order.
+    std::array<unsigned char, 256> endingOf{};
+    std::size_t endingCount = 0;
+    length[kOneByte] = 1;
+    length[kEmpty] = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        const TableEntry& entry = table.entries[b];
+        if (entry.size() > kLongest)
+            return;
+        if (entry.size() <= 1) {
+            endingOf[b] = entry.empty() ? kEmpty : kOneByte;
+            continue;
+        }
+        std::size_t id = 1;
+        for (; id <= endingCount; ++id) {
+            bool same = length[id] == entry.size();
+            for (std::size_t k = 1; same && k < entry.size(); ++k)
+                same = rest[k - 1][id] == static_cast<unsigned char>(entry[k]);
+            if (same)
+                break;
+        }
+        if (id > endingCount) {
+            if (++endingCount >= kEmpty)
+                return;
+            length[id] = static_cast<unsigned char>(entry.size());
+            for (std::size_t k = 1; k < entry.size(); ++k)
+                rest[k - 1][id] = static_cast<unsigned char>(entry[k]);
+        }
+        endingOf[b] = static_cast<unsigned char>(id);
+    }
+    for (std::size_t row = 0; row < 16; ++row) {
+        bool ownFirst = true;
+        bool anyEnding = false;
+        std::array<unsigned char, 16> first{};
+        std::array<unsigned char, 16> ending{};
+        for (std::size_t low = 0; low < 16; ++low) {
+            const std::size_t b = 16 * row + low;
+            const TableEntry& entry = table.entries[b];
+            // An empty entry has no first byte; its own keeps the row plain.
+            first[low] = entry.empty() ? static_cast<unsigned char>(b)
+                                       : static_cast<unsigned char>(entry[0]);
+            ending[low] = endingOf[b];
+            ownFirst = ownFirst && first[low] == b;
+            anyEnding = anyEnding || ending[low] != kOneByte;
+        }
+        ownFirstByte[row] = ownFirst ? 0xFF : 0;
+        if (ownFirst && !anyEnding)
+            continue;
+        if (rowCount == kMostRows)
+            return;
+        rows[rowCount] = static_cast<unsigned char>(row);
+        firstBytes[rowCount] = ownFirst ? std::array<unsigned char, 16>{} : first;
+        endings[rowCount] = ending;
+        ++rowCount;
+    }
+    usable = true;
+}
+
+DecodePlan::DecodePlan(const SubstitutionTable& source) : table(source), shortEntries(source) {
     for (std::size_t b = 0; b < 256; ++b) {
         const TableEntry& entry = source.entries[b];
         length[b] = entry.size();
@@ -54,6 +113,22 @@ void scalarDecodeInto(const DecodePlan& plan, std::string_view input, char* out)
 } // namespace
 
 const Kernel kScalarKernel{"scalar", scalarDecodedSize, scalarDecodeInto};
+
+#ifdef VEXLORA_X86_KERNELS
+bool suitsShortEntries(const DecodePlan& plan, std::string_view input) {
+    // Measured on mixed Russian and English text: the expansion wins from about one
+    // such byte in 32.
+    constexpr std::size_t kSample = 512;
+    constexpr std::size_t kEnough = kSample / 32;
+    if (!plan.shortEntries.usable || plan.allOneByte)
+        return false;
+    const std::string_view sample = input.substr(0, kSample);
+    std::size_t others = 0;
+    for (const char c : sample)
+        others += plan.length[static_cast<unsigned char>(c)] != 1;
+    return others * kSample >= kEnough * sample.size();
+}
+#endif
 
 std::vector<Kernel> availableKernels() {
     std::vector<Kernel> kernels{kScalarKernel};

@@ -20,6 +20,33 @@ inline constexpr std::size_t kSlotSize = 16;
 // Fixed-size copies may write this far past the end of the decoded bytes.
 inline constexpr std::size_t kOutputSlack = 32;
 
+// Tables whose entries are at most 4 bytes long, with at most 14 different endings
+// (what follows an entry's first byte), are decoded by shuffles: each byte is looked up
+// to its entry's first byte and the number of its ending, 0 for an entry of one byte
+// and 15 for an empty one, and the entries are packed by their lengths.
+struct ShortEntries {
+    static constexpr std::size_t kLongest = 4;
+    static constexpr unsigned char kOneByte = 0;
+    static constexpr unsigned char kEmpty = 15;
+    static constexpr std::size_t kMostRows = 8;
+
+    explicit ShortEntries(const SubstitutionTable& table);
+
+    // False where the table does not fit, or changes too many rows to be worth it.
+    bool usable = false;
+    // The rows of 16 bytes (by high nibble) looked up, with the first bytes and the endings
+    // of their 16 bytes; first bytes are 0 in rows whose bytes are their own first byte.
+    std::array<unsigned char, kMostRows> rows{};
+    std::size_t rowCount = 0;
+    std::array<std::array<unsigned char, 16>, kMostRows> firstBytes{};
+    std::array<std::array<unsigned char, 16>, kMostRows> endings{};
+    // 0xFF for each row whose bytes are their own first byte, 0 for the others.
+    std::array<unsigned char, 16> ownFirstByte{};
+    // Per ending: the entry's length and its bytes after the first.
+    std::array<unsigned char, 16> length{};
+    std::array<std::array<unsigned char, 16>, kLongest - 1> rest{};
+};
+
 // What the kernels need from a table, laid out for fast lookup.
 struct DecodePlan {
     explicit DecodePlan(const SubstitutionTable& table);
@@ -44,6 +71,7 @@ struct DecodePlan {
     std::array<unsigned char, 16> highHalf{};
     bool allOneByte = true;
     std::array<std::array<char, kSlotSize>, 256> slots{};
+    ShortEntries shortEntries;
 };
 
 struct Kernel {
@@ -62,6 +90,16 @@ extern const Kernel kScalarKernel;
 // Only to be run where the processor has the instruction set of the name.
 extern const Kernel kSsse3Kernel;
 extern const Kernel kAvx2Kernel;
+
+// Whether the shuffle expansion suits this input: its table allows it, and enough bytes at
+// the start of the input have entries that are not one byte long. Few such bytes are
+// cheaper one by one, as the one-byte paths take them.
+[[nodiscard]] bool suitsShortEntries(const DecodePlan& plan, std::string_view input);
+
+// The shuffle expansion of tables with short entries (plan.shortEntries.usable), 16 input
+// bytes at a time; the SSSE3 and AVX2 kernels hand such tables to it.
+[[nodiscard]] std::size_t shortEntriesDecodedSize(const DecodePlan& plan, std::string_view input);
+void shortEntriesDecodeInto(const DecodePlan& plan, std::string_view input, char* out);
 #endif
 
 // The kernels this processor can run, the scalar one first.

@@ -1,6 +1,7 @@
 // The SSSE3 kernel, for processors without AVX2: 16 input bytes at a time
 // through a byte lookup of the rows the table changes; blocks holding bytes whose
-// entry is not one byte long go through the slot copy whole.
+// entry is not one byte long go through the slot copy whole, or, for input dense in such
+// bytes, through the shuffle expansion of short entries where the table allows it.
 
 #include "decode_paths.hpp"
 
@@ -90,6 +91,8 @@ VEXLORA_SSSE3 std::uint32_t specialBits(const SpecialSet& set, __m128i x) {
 }
 
 VEXLORA_SSSE3 std::size_t ssse3DecodedSize(const DecodePlan& plan, std::string_view input) {
+    if (suitsShortEntries(plan, input))
+        return shortEntriesDecodedSize(plan, input);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
     if (plan.allOneByte)
@@ -116,6 +119,10 @@ VEXLORA_SSSE3 std::size_t ssse3DecodedSize(const DecodePlan& plan, std::string_v
 }
 
 VEXLORA_SSSE3 void ssse3DecodeInto(const DecodePlan& plan, std::string_view input, char* out) {
+    if (suitsShortEntries(plan, input)) {
+        shortEntriesDecodeInto(plan, input, out);
+        return;
+    }
     const RowLookup bytes = changedRowsOf(plan);
     const SpecialSet specialSet = specialSetOf(plan);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());

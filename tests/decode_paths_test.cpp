@@ -114,6 +114,42 @@ SubstitutionTable layoutTable() {
     return table;
 }
 
+// Cyrillic letters as one to four Latin letters and the soft sign dropped: entries of
+// every length the shuffle expansion takes, in the rows of the letters.
+SubstitutionTable transliterationLikeTable() {
+    const char* const latin[32] = {"a",  "b",  "v",  "g",    "d",  "e", "zh", "z", "i",  "i", "k",
+                                   "l",  "m",  "n",  "o",    "p",  "r", "s",  "t", "u",  "f", "kh",
+                                   "ts", "ch", "sh", "shch", "ie", "y", "",   "e", "iu", "ia"};
+    SubstitutionTable table = identityTable();
+    for (int letter = 0; letter < 32; ++letter) {
+        setEntry(table, static_cast<unsigned char>(0xE0 + letter), latin[letter]);
+        std::string capital = latin[letter];
+        for (char& c : capital)
+            c = static_cast<char>(c - 32);
+        setEntry(table, static_cast<unsigned char>(0xC0 + letter), capital);
+    }
+    return table;
+}
+
+// Entries of 0 to 4 bytes with `endings` different endings (the bytes after the first),
+// spread over `rows` rows of 16 bytes: around the limits of the shuffle expansion.
+SubstitutionTable shortEntriesTable(std::mt19937& random, int endings, int rows) {
+    SubstitutionTable table = randomOneByteTable(random);
+    // The one-byte entries of the other rows stay their own bytes.
+    for (int b = 16 * rows; b < 256; ++b)
+        setEntry(table, static_cast<unsigned char>(b), std::string(1, static_cast<char>(b)));
+    // Each ending at its own byte: 17 steps through the rows' bytes never meet again.
+    const int bytes = 16 * rows;
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int e = 0; e < endings; ++e) {
+        std::string entry(2 + static_cast<std::size_t>(e % 3), static_cast<char>('A' + e));
+        entry[0] = static_cast<char>(byte(random));
+        setEntry(table, static_cast<unsigned char>(e * 17 % bytes), entry);
+    }
+    setEntry(table, static_cast<unsigned char>(endings * 17 % bytes), "");
+    return table;
+}
+
 struct NamedTable {
     std::string name;
     SubstitutionTable table;
@@ -136,6 +172,17 @@ std::vector<NamedTable> tablesToTry() {
         tables.push_back({"random one-byte " + std::to_string(i), randomOneByteTable(random)});
         tables.push_back({"random mixed " + std::to_string(i), randomMixedTable(random)});
     }
+    tables.push_back({"transliteration-like", transliterationLikeTable()});
+    for (const int endings : {1, 14, 15}) {
+        for (const int rows : {1, 8, 9}) {
+            tables.push_back(
+                {std::to_string(endings) + " endings in " + std::to_string(rows) + " rows",
+                 shortEntriesTable(random, endings, rows)});
+        }
+    }
+    SubstitutionTable fiveBytes = transliterationLikeTable();
+    setEntry(fiveBytes, 0xF9, "shchh");
+    tables.push_back({"an entry of five bytes", fiveBytes});
     return tables;
 }
 
@@ -219,6 +266,48 @@ TEST_P(DecodeKernel, MatchesReferenceOnLargeInputs) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DecodeKernel, ::testing::Values("scalar", "ssse3", "avx2"),
                          [](const auto& info) { return std::string(info.param); });
+
+#ifdef VEXLORA_X86_KERNELS
+// The shuffle expansion alone, on the tables it takes, whatever the input: blocks whose
+// entries are all one byte long, blocks full of longer and empty ones, and the tail.
+TEST(ShortEntries, ExpansionMatchesReferenceOnTheTablesItTakes) {
+    if (!__builtin_cpu_supports("ssse3"))
+        GTEST_SKIP() << "this processor lacks ssse3";
+    std::mt19937 random(23);
+    std::size_t taken = 0;
+    for (const NamedTable& named : tablesToTry()) {
+        const DecodePlan plan(named.table);
+        if (!plan.shortEntries.usable)
+            continue;
+        ++taken;
+        for (std::size_t length = 0; length <= 200; ++length) {
+            for (const std::string& input :
+                 {randomText(random, length, allBytes()),
+                  randomText(random, length, oneByteAlphabet(named.table))}) {
+                const std::size_t size = shortEntriesDecodedSize(plan, input);
+                const std::string expected = referenceDecode(named.table, input);
+                ASSERT_EQ(size, expected.size()) << named.name;
+                std::string out(size + kOutputSlack, '\0');
+                shortEntriesDecodeInto(plan, input, out.data());
+                out.resize(size);
+                EXPECT_EQ(out, expected) << named.name << ", " << length << " bytes";
+            }
+        }
+    }
+    EXPECT_GE(taken, 5u) << "the expansion took too few of the tables";
+}
+
+// Which tables the expansion takes: entries of at most 4 bytes, at most 14 endings, at most
+// 8 rows to look up.
+TEST(ShortEntries, TakesTablesWithinItsLimits) {
+    std::mt19937 random(29);
+    EXPECT_TRUE(DecodePlan(transliterationLikeTable()).shortEntries.usable);
+    EXPECT_TRUE(DecodePlan(shortEntriesTable(random, 14, 8)).shortEntries.usable);
+    EXPECT_FALSE(DecodePlan(shortEntriesTable(random, 15, 1)).shortEntries.usable);
+    EXPECT_FALSE(DecodePlan(shortEntriesTable(random, 1, 9)).shortEntries.usable);
+    EXPECT_FALSE(DecodePlan(blankControlsWithLongEntries()).shortEntries.usable);
+}
+#endif
 
 TEST(DecodeKernels, TheChosenKernelIsAvailableAndDecodeTextUsesIt) {
     const std::vector<Kernel> kernels = availableKernels();
