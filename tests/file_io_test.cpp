@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,7 +33,7 @@ constexpr bool kUnderAddressSanitizer = true;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// Permission bits do not stop the superuser, so tests that rely on them skip there.
+// Permission bits do not stop the superuser.
 bool runningAsRoot() {
     return ::geteuid() == 0;
 }
@@ -42,21 +44,20 @@ struct Outcome {
     int error;
 };
 
-// Runs call() where permission bits apply: as it is for an ordinary user, and
-// for the superuser, whom they do not stop, in a child process that has become
-// the "nobody" user and owns the test folder.
-template <typename Call> Outcome withPermissionsApplying(const fs::path& folder, Call call) {
+constexpr uid_t kNobody = 65534;
+
+// Runs call() as an ordinary user, whom permission bits stop: as it is when the
+// suite does not run as root, otherwise in a child process that has become the
+// "nobody" user with `groups` as its supplementary groups.
+template <typename Call> Outcome asOrdinaryUser(Call call, const std::vector<gid_t>& groups = {}) {
     if (!runningAsRoot()) {
         const auto result = call();
         return {static_cast<int>(result.status), result.error};
     }
-    constexpr uid_t kNobody = 65534;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
-    EXPECT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kNobody) != 0 ||
+            ::setuid(kNobody) != 0)
             ::_exit(255);
         const auto result = call();
         ::_exit(static_cast<int>(result.status) * 64 + (result.error & 63));
@@ -67,6 +68,17 @@ template <typename Call> Outcome withPermissionsApplying(const fs::path& folder,
     const int code = WEXITSTATUS(wait);
     EXPECT_NE(code, 255) << "could not become the nobody user";
     return {code / 64, code % 64};
+}
+
+// Runs call() where permission bits apply, as the owner of the test folder and
+// everything in it.
+template <typename Call> Outcome withPermissionsApplying(const fs::path& folder, Call call) {
+    if (runningAsRoot()) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+        EXPECT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    return asOrdinaryUser(call);
 }
 
 std::string contentsOf(const fs::path& path) {
@@ -124,17 +136,21 @@ class FileIoTest : public ::testing::Test {
 // test ends, even on a failed assertion.
 class InjectedCalls {
   public:
-    InjectedCalls(file_io_internal::ReadCall read, file_io_internal::WriteCall write) {
+    InjectedCalls(file_io_internal::ReadCall read, file_io_internal::WriteCall write,
+                  file_io_internal::OpenAtCall openAt = nullptr) {
         if (read != nullptr)
             file_io_internal::readCall = read;
         if (write != nullptr)
             file_io_internal::writeCall = write;
+        if (openAt != nullptr)
+            file_io_internal::openAtCall = openAt;
     }
     InjectedCalls(const InjectedCalls&) = delete;
     InjectedCalls& operator=(const InjectedCalls&) = delete;
     ~InjectedCalls() {
         file_io_internal::readCall = ::read;
         file_io_internal::writeCall = ::write;
+        file_io_internal::openAtCall = file_io_internal::realOpenAt;
     }
 };
 
@@ -187,6 +203,24 @@ ssize_t readAfterShrinking(int fd, void* buffer, std::size_t count) {
     if (callCount++ == 0)
         fs::resize_file(changingFile, 3);
     return ::read(fd, buffer, count);
+}
+
+// The process dies in the middle of a save, as by kill -9.
+ssize_t killedAfterAFirstWrite(int fd, const void* buffer, std::size_t count) {
+    if (callCount++ == 0)
+        return ::write(fd, buffer, count / 2);
+    ::raise(SIGKILL);
+    return failWith(EINTR);
+}
+
+// A file system or a kernel without unnamed files, refusing O_TMPFILE as it would.
+int unnamedFileError = 0;
+int openAtWithoutUnnamedFiles(int folder, const char* name, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = unnamedFileError;
+        return -1;
+    }
+    return ::openat(folder, name, flags, mode);
 }
 
 // Bodies of the child processes of the limit tests: exit code 0 when the
@@ -338,17 +372,15 @@ TEST_F(FileIoTest, FolderWhereNothingCanBeCreatedIsCannotCreate) {
     EXPECT_EQ(contentsOf(dir_ / "plain-file"), "a file, not a folder");
 }
 
-TEST_F(FileIoTest, ReadOnlyFolderIsCannotCreateAndKeepsTheOldFile) {
+TEST_F(FileIoTest, NewFileInAReadOnlyFolderIsCannotCreate) {
     const fs::path target = dir_ / "table.charset";
-    createFile(target, "old");
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     const Outcome result =
         withPermissionsApplying(dir_, [&] { return writeFileReplacing(target.string(), "new"); });
     fs::permissions(dir_, fs::perms::owner_all);
     EXPECT_EQ(result.status, static_cast<int>(FileWrite::Status::CannotCreate));
     EXPECT_EQ(result.error, EACCES);
-    EXPECT_EQ(contentsOf(target), "old");
-    EXPECT_TRUE(leftoverTemporaries().empty());
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(FileIoTest, FileWithoutWritePermissionIsCannotCreateAndKept) {
@@ -431,6 +463,105 @@ TEST_F(FileIoTest, FifoWithoutReaderIsCannotCreateInsteadOfAWait) {
     EXPECT_EQ(result.status, FileWrite::Status::CannotCreate);
     EXPECT_EQ(result.error, ENXIO);
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// ---------------------------------------------------------------- replacing in pieces
+
+TEST_F(FileIoTest, PiecesReplaceTheFileOnlyAtTheCommit) {
+    const fs::path target = dir_ / "out.txt";
+    createFile(target, "old");
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(target.string()).status, FileWrite::Status::Ok);
+    for (const std::string_view piece : {"first ", "", "second ", "third"})
+        ASSERT_EQ(replacement.append(piece).status, FileWrite::Status::Ok);
+    // Meanwhile the old file is all there is to see.
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    ASSERT_EQ(replacement.commit().status, FileWrite::Status::Ok);
+    EXPECT_EQ(contentsOf(target), "first second third");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, AbandonedReplacementLeavesEverythingAsItWas) {
+    const fs::path old = dir_ / "old.txt";
+    const fs::path fresh = dir_ / "new.txt";
+    createFile(old, "old");
+    {
+        FileReplacement replacingOld;
+        FileReplacement creatingNew;
+        ASSERT_EQ(replacingOld.begin(old.string()).status, FileWrite::Status::Ok);
+        ASSERT_EQ(creatingNew.begin(fresh.string()).status, FileWrite::Status::Ok);
+        ASSERT_EQ(replacingOld.append(allBytes()).status, FileWrite::Status::Ok);
+        ASSERT_EQ(creatingNew.append(allBytes()).status, FileWrite::Status::Ok);
+    }
+    EXPECT_EQ(contentsOf(old), "old");
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, BeginningAgainAbandonsTheFirstReplacement) {
+    const fs::path first = dir_ / "first.txt";
+    const fs::path second = dir_ / "second.txt";
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(first.string()).status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.append("meant for the first").status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.begin(second.string()).status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.append("second").status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.commit().status, FileWrite::Status::Ok);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(contentsOf(second), "second");
+    EXPECT_TRUE(leftoverTemporaries().empty());
+}
+
+TEST_F(FileIoTest, MovedReplacementCarriesOnAndTheMovedFromOneDoesNothing) {
+    const fs::path target = dir_ / "out.txt";
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(target.string()).status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.append("one ").status, FileWrite::Status::Ok);
+    FileReplacement moved(std::move(replacement));
+    ASSERT_EQ(moved.append("two").status, FileWrite::Status::Ok);
+    FileReplacement assigned;
+    assigned = std::move(moved);
+    ASSERT_EQ(assigned.commit().status, FileWrite::Status::Ok);
+    EXPECT_EQ(contentsOf(target), "one two");
+    EXPECT_EQ(moved.commit().status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(replacement.append("x").status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(contentsOf(target), "one two");
+}
+
+TEST_F(FileIoTest, FailedPieceFailsTheRestAndKeepsTheOldFile) {
+    const fs::path target = dir_ / "out.txt";
+    createFile(target, "old");
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(target.string()).status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.append("fits").status, FileWrite::Status::Ok);
+    {
+        const InjectedCalls injected(nullptr, ioError);
+        const FileWrite failed = replacement.append("does not fit");
+        EXPECT_EQ(failed.status, FileWrite::Status::WriteFailed);
+        EXPECT_EQ(failed.error, EIO);
+    }
+    // The disk has room again, but the file would miss a piece.
+    const FileWrite again = replacement.append("fits again");
+    EXPECT_EQ(again.status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(again.error, EIO);
+    const FileWrite committed = replacement.commit();
+    EXPECT_EQ(committed.status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(committed.error, EIO);
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, ReplacementThatNeverBeganWritesNothing) {
+    FileReplacement never;
+    EXPECT_EQ(never.append("x").status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(never.commit().status, FileWrite::Status::WriteFailed);
+    FileReplacement failed;
+    EXPECT_EQ(failed.begin((dir_ / "no-folder" / "x").string()).status,
+              FileWrite::Status::CannotCreate);
+    EXPECT_EQ(failed.append("x").status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(failed.commit().status, FileWrite::Status::WriteFailed);
+    EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // ---------------------------------------------------------------- reading
