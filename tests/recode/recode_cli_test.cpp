@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,9 +75,11 @@ class RecodeCli : public ::testing::Test {
 
     // Runs the recoder in the work folder with `input` on standard input.
     // Standard output goes to a file unless `stdoutFd` is given; `whileRunning`
-    // runs in this process while the recoder does.
+    // runs in this process while the recoder does, `inChild` in the recoder's
+    // process just before it starts.
     Outcome run(const std::vector<std::string>& args, std::string_view input = {},
-                int stdoutFd = -1, const std::function<void()>& whileRunning = {}) {
+                int stdoutFd = -1, const std::function<void()>& whileRunning = {},
+                const std::function<void()>& inChild = {}) {
         const std::string in = io_ + "/stdin", out = io_ + "/stdout", err = io_ + "/stderr";
         writeFile(in, input);
         std::vector<char*> argv{const_cast<char*>(kRecoder)};
@@ -93,8 +96,11 @@ class RecodeCli : public ::testing::Test {
             if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work_.c_str()) != 0 ||
                 ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
                 ::_exit(126);
-            // The test runner may ignore SIGPIPE; the recoder must not rely on either.
+            // The test runner may ignore these; the recoder must not rely on either.
             ::signal(SIGPIPE, SIG_DFL);
+            ::signal(SIGXFSZ, SIG_DFL);
+            if (inChild)
+                inChild();
             ::execv(kRecoder, argv.data());
             ::_exit(127);
         }
@@ -449,6 +455,26 @@ TEST_F(RecodeCli, ReportsAFullOutputDevice) {
     ::close(full);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vexlora-recode: cannot write standard output: No space left on device\n");
+}
+
+TEST_F(RecodeCli, FileSizeLimitIsAWriteErrorNamingTheFile) {
+    writeFile(path("saved.charset"), "old");
+    const auto limitFileSize = [] {
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const Outcome saving = run({"--save-charset", "saved.charset"}, "", -1, {}, limitFileSize);
+    EXPECT_EQ(saving.status, 1);
+    EXPECT_EQ(saving.err, "vexlora-recode: cannot write saved.charset: File too large\n");
+    EXPECT_EQ(readFile(path("saved.charset")), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    const Outcome output = run({}, std::string(4000, 'x'), -1, {}, limitFileSize);
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "vexlora-recode: cannot write standard output: File too large\n");
+    EXPECT_EQ(output.out, std::string(1000, 'x'));
 }
 
 } // namespace
