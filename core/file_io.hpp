@@ -1,6 +1,9 @@
 #pragma once
 // Reading and writing whole files by path, with failures reported as values.
 
+#include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -23,6 +26,21 @@ struct FileRead {
 // when the file was opened is read, and only bytes actually read are returned,
 // however the file changed meanwhile. No memory for the size: OutOfMemory.
 [[nodiscard]] FileRead readTextFile(const std::string& path);
+
+// How far readFileToEnd reads beyond the size a file had when it was opened:
+// a pipe or a device may never end.
+inline constexpr std::size_t kMostBytesBeyondSize = std::size_t{1} << 30;
+
+// Reads a file to its end, whatever its size says: a pipe, a FIFO, a device or
+// a /proc file (which tells size 0) gives everything it has. A FIFO nobody
+// writes to waits for a writer. With `patience`, a pipe, a FIFO or a device is
+// read for that long at most from the opening, whether it is silent or endless
+// (ReadFailed, ETIMEDOUT). A file too large for memory, or one that gives more
+// than its size at opening plus kMostBytesBeyondSize, is OutOfMemory (ENOMEM or
+// EFBIG). No bytes come with a failure.
+[[nodiscard]] FileRead
+readFileToEnd(const std::string& path,
+              std::optional<std::chrono::milliseconds> patience = std::nullopt);
 
 struct FileWrite {
     enum class Status { Ok, CannotCreate, WriteFailed };

@@ -3,18 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <grp.h>
 #include <iterator>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -211,6 +216,11 @@ ssize_t tricklingRead(int fd, void* buffer, std::size_t count) {
 ssize_t readIoError(int, void*, std::size_t) {
     return failWith(EIO);
 }
+ssize_t readIoErrorAfterAFirstPiece(int fd, void* buffer, std::size_t count) {
+    if (callCount++ == 0)
+        return ::read(fd, buffer, std::min<std::size_t>(count, 4));
+    return failWith(EIO);
+}
 
 // The file changes after its size was taken and before the first byte is read.
 fs::path changingFile;
@@ -243,6 +253,24 @@ int openAtWithoutUnnamedFiles(int folder, const char* name, int flags, mode_t mo
     return ::openat(folder, name, flags, mode);
 }
 
+// The two ways of reading a whole file.
+struct Reader {
+    const char* name;
+    FileRead (*read)(const std::string& path);
+};
+const Reader kReaders[] = {
+    {"text file", readTextFile},
+    {"to the end", [](const std::string& path) { return readFileToEnd(path); }},
+};
+
+void writeWhole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ASSERT_GT(n, 0) << std::strerror(errno);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 // Bodies of the child processes of the limit tests: exit code 0 when the
 // failure came out as the expected status.
 int saveUnderFileSizeLimit(const fs::path& target) {
@@ -253,10 +281,10 @@ int saveUnderFileSizeLimit(const fs::path& target) {
     return result.status == FileWrite::Status::WriteFailed && result.error == EFBIG ? 0 : 1;
 }
 
-int loadUnderMemoryLimit(const fs::path& file) {
+int loadUnderMemoryLimit(const Reader& reader, const fs::path& file) {
     const rlimit limit{64 << 20, 64 << 20};
     ::setrlimit(RLIMIT_AS, &limit);
-    const FileRead result = readTextFile(file.string());
+    const FileRead result = reader.read(file.string());
     return result.status == FileRead::Status::OutOfMemory && result.bytes.empty() ? 0 : 1;
 }
 
@@ -741,12 +769,15 @@ TEST_F(FileIoTest, NameTooLongIsCannotCreateAndMakesNothing) {
 TEST_F(FileIoTest, ReadsEveryByteOfAFile) {
     const fs::path file = dir_ / "text.txt";
     createFile(file, allBytes() + allBytes());
-    const FileRead result = readTextFile(file.string());
-    EXPECT_EQ(result.status, FileRead::Status::Ok);
-    EXPECT_EQ(result.bytes, allBytes() + allBytes());
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        const FileRead result = reader.read(file.string());
+        EXPECT_EQ(result.status, FileRead::Status::Ok);
+        EXPECT_EQ(result.bytes, allBytes() + allBytes());
+    }
 }
 
-TEST_F(FileIoTest, FilesOfNoSizeReadAsEmptyWithoutBeingRead) {
+TEST_F(FileIoTest, TextFilesOfNoSizeReadAsEmptyWithoutBeingRead) {
     // A FIFO with no writer and the endless devices would hang a reader.
     const fs::path fifo = dir_ / "pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -773,12 +804,14 @@ TEST_F(FileIoTest, NamesThatDoNotOpenAreCannotOpen) {
         {dir_ / "dangling.txt", ENOENT},
         {dir_ / "missing.txt" / "below", ENOENT},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        const FileRead result = readTextFile(c.path.string());
-        EXPECT_EQ(result.status, FileRead::Status::CannotOpen);
-        EXPECT_EQ(result.error, c.error);
-        EXPECT_TRUE(result.bytes.empty());
+    for (const Reader& reader : kReaders) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(reader.name) + " " + c.path.string());
+            const FileRead result = reader.read(c.path.string());
+            EXPECT_EQ(result.status, FileRead::Status::CannotOpen);
+            EXPECT_EQ(result.error, c.error);
+            EXPECT_TRUE(result.bytes.empty());
+        }
     }
 }
 
@@ -786,30 +819,37 @@ TEST_F(FileIoTest, FileWithoutReadPermissionIsCannotOpen) {
     const fs::path file = dir_ / "secret.txt";
     createFile(file, "secret");
     fs::permissions(file, fs::perms::owner_write);
-    const Outcome result =
-        withPermissionsApplying(dir_, [&] { return readTextFile(file.string()); });
-    EXPECT_EQ(result.status, static_cast<int>(FileRead::Status::CannotOpen));
-    EXPECT_EQ(result.error, EACCES);
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        const Outcome result =
+            withPermissionsApplying(dir_, [&] { return reader.read(file.string()); });
+        EXPECT_EQ(result.status, static_cast<int>(FileRead::Status::CannotOpen));
+        EXPECT_EQ(result.error, EACCES);
+    }
 }
 
-TEST_F(FileIoTest, FileChangingBeforeTheReadGivesOnlyBytesActuallyRead) {
+TEST_F(FileIoTest, FileChangingWhileItIsReadGivesOnlyBytesActuallyRead) {
     struct Case {
         const char* name;
+        Reader reader;
         file_io_internal::ReadCall read;
         std::string expected;
     };
-    // Growth is not followed: the size taken at opening is what is read.
+    // A text file is read as far as the size taken at opening; a file read to
+    // its end follows its growth.
     const Case cases[] = {
-        {"grows", readAfterGrowing, "0123456789"},
-        {"shrinks", readAfterShrinking, "012"},
+        {"grows", kReaders[0], readAfterGrowing, "0123456789"},
+        {"shrinks", kReaders[0], readAfterShrinking, "012"},
+        {"grows", kReaders[1], readAfterGrowing, "0123456789" + std::string(5000, 'g')},
+        {"shrinks", kReaders[1], readAfterShrinking, "012"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.reader.name) + " " + c.name);
         changingFile = dir_ / (std::string(c.name) + ".txt");
         createFile(changingFile, "0123456789");
         callCount = 0;
         const InjectedCalls injected(c.read, nullptr);
-        const FileRead result = readTextFile(changingFile.string());
+        const FileRead result = c.reader.read(changingFile.string());
         EXPECT_EQ(result.status, FileRead::Status::Ok);
         EXPECT_EQ(result.bytes, c.expected);
         EXPECT_GT(callCount, 0);
@@ -819,21 +859,35 @@ TEST_F(FileIoTest, FileChangingBeforeTheReadGivesOnlyBytesActuallyRead) {
 TEST_F(FileIoTest, ShortAndInterruptedReadsStillReadEverything) {
     const fs::path file = dir_ / "text.txt";
     createFile(file, allBytes());
-    callCount = 0;
-    const InjectedCalls injected(tricklingRead, nullptr);
-    const FileRead result = readTextFile(file.string());
-    EXPECT_EQ(result.status, FileRead::Status::Ok);
-    EXPECT_EQ(result.bytes, allBytes());
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        callCount = 0;
+        const InjectedCalls injected(tricklingRead, nullptr);
+        const FileRead result = reader.read(file.string());
+        EXPECT_EQ(result.status, FileRead::Status::Ok);
+        EXPECT_EQ(result.bytes, allBytes());
+    }
 }
 
 TEST_F(FileIoTest, ReadErrorIsReadFailedWithNoBytes) {
     const fs::path file = dir_ / "text.txt";
     createFile(file, "some text");
-    const InjectedCalls injected(readIoError, nullptr);
-    const FileRead result = readTextFile(file.string());
-    EXPECT_EQ(result.status, FileRead::Status::ReadFailed);
-    EXPECT_EQ(result.error, EIO);
-    EXPECT_TRUE(result.bytes.empty());
+    struct Case {
+        const char* name;
+        file_io_internal::ReadCall read;
+    };
+    const Case cases[] = {{"at once", readIoError}, {"midway", readIoErrorAfterAFirstPiece}};
+    for (const Reader& reader : kReaders) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(reader.name) + " " + c.name);
+            callCount = 0;
+            const InjectedCalls injected(c.read, nullptr);
+            const FileRead result = reader.read(file.string());
+            EXPECT_EQ(result.status, FileRead::Status::ReadFailed);
+            EXPECT_EQ(result.error, EIO);
+            EXPECT_TRUE(result.bytes.empty());
+        }
+    }
 }
 
 TEST_F(FileIoTest, FileTooLargeForMemoryIsOutOfMemory) {
@@ -843,7 +897,90 @@ TEST_F(FileIoTest, FileTooLargeForMemoryIsOutOfMemory) {
     const fs::path file = dir_ / "huge.txt";
     createFile(file, "");
     fs::resize_file(file, std::uintmax_t{1} << 30);
-    EXPECT_EXIT(std::_Exit(loadUnderMemoryLimit(file)), ::testing::ExitedWithCode(0), "");
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_EXIT(std::_Exit(loadUnderMemoryLimit(reader, file)), ::testing::ExitedWithCode(0),
+                    "");
+    }
+}
+
+// ---------------------------------------------------------------- reading to the end
+
+TEST_F(FileIoTest, SourcesThatDoNotTellTheirSizeAreReadToTheirEnd) {
+    // A pipe, longer than one read and written while it is read.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string long_ = allBytes() + std::string(1 << 20, 'p') + allBytes();
+    std::thread writer([&] {
+        writeWhole(pipeFds[1], long_);
+        ::close(pipeFds[1]);
+    });
+    const FileRead piped = readFileToEnd("/proc/self/fd/" + std::to_string(pipeFds[0]));
+    writer.join();
+    ::close(pipeFds[0]);
+    EXPECT_EQ(piped.status, FileRead::Status::Ok);
+    EXPECT_TRUE(piped.bytes == long_) << piped.bytes.size() << " bytes";
+
+    // A FIFO whose writer comes after the reader opened it.
+    const fs::path fifo = dir_ / "pipe.charset";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread fifoWriter([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        writeWhole(fd, "065=Z\r\n");
+        ::close(fd);
+    });
+    const FileRead fromFifo = readFileToEnd(fifo.string());
+    fifoWriter.join();
+    EXPECT_EQ(fromFifo.status, FileRead::Status::Ok);
+    EXPECT_EQ(fromFifo.bytes, "065=Z\r\n");
+
+    // A /proc file tells size 0.
+    const FileRead proc = readFileToEnd("/proc/self/status");
+    EXPECT_EQ(proc.status, FileRead::Status::Ok);
+    EXPECT_EQ(proc.bytes.rfind("Name:", 0), 0u) << proc.bytes;
+
+    const FileRead null = readFileToEnd("/dev/null");
+    EXPECT_EQ(null.status, FileRead::Status::Ok);
+    EXPECT_TRUE(null.bytes.empty());
+}
+
+TEST_F(FileIoTest, PipesAndDevicesAreReadNoLongerThanThePatience) {
+    const fs::path fifo = dir_ / "pipe.charset";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto patience = std::chrono::milliseconds(200);
+    // Nobody ever opens it for writing.
+    const FileRead nobody = readFileToEnd(fifo.string(), patience);
+    EXPECT_EQ(nobody.status, FileRead::Status::ReadFailed);
+    EXPECT_EQ(nobody.error, ETIMEDOUT);
+    EXPECT_TRUE(nobody.bytes.empty());
+
+    // A writer that gives a little and then keeps the FIFO open without a word.
+    std::promise<void> readerDone;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        writeWhole(fd, "065=Z\r\n");
+        readerDone.get_future().wait();
+        ::close(fd);
+    });
+    const FileRead stalled = readFileToEnd(fifo.string(), patience);
+    readerDone.set_value();
+    writer.join();
+    EXPECT_EQ(stalled.status, FileRead::Status::ReadFailed);
+    EXPECT_EQ(stalled.error, ETIMEDOUT);
+    EXPECT_TRUE(stalled.bytes.empty());
+
+    // A device that never ends.
+    const FileRead endless = readFileToEnd("/dev/zero", patience);
+    EXPECT_EQ(endless.status, FileRead::Status::ReadFailed);
+    EXPECT_EQ(endless.error, ETIMEDOUT);
+    EXPECT_TRUE(endless.bytes.empty());
+}
+
+TEST_F(FileIoTest, EndlessDeviceIsOutOfMemoryPastTheBound) {
+    const FileRead result = readFileToEnd("/dev/zero");
+    EXPECT_EQ(result.status, FileRead::Status::OutOfMemory);
+    EXPECT_EQ(result.error, EFBIG);
+    EXPECT_TRUE(result.bytes.empty());
 }
 
 } // namespace
