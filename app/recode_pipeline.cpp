@@ -12,23 +12,28 @@ namespace {
     return longest;
 }
 
+// Lower-cased entries decode to the lower-cased text the capitaliser starts from.
+[[nodiscard]] SubstitutionTable lowerCasedWhenCapitalised(SubstitutionTable table,
+                                                          const TextOptions& options) {
+    if (options.caps) {
+        for (TableEntry& entry : table.entries)
+            entry = lowerCased(entry);
+    }
+    return table;
+}
+
 } // namespace
 
 RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& options,
                                std::size_t decodedBudget)
-    : table_(std::move(table)),
-      // Input bytes per decoding step, so that a step never decodes to more than the budget.
+    : // Input bytes per decoding step, so that a step never decodes to more than the budget.
       bytesPerStep_(
-          std::max<std::size_t>(1, decodedBudget / std::max<std::size_t>(1, longestEntry(table_)))),
-      utf8Output_(options.utf8) {
+          std::max<std::size_t>(1, decodedBudget / std::max<std::size_t>(1, longestEntry(table)))),
+      decoder_(lowerCasedWhenCapitalised(std::move(table), options)), utf8Output_(options.utf8) {
     if (options.utf8)
         utf8Input_.emplace();
-    if (options.caps) {
-        // Lower-cased entries decode to the lower-cased text the capitaliser starts from.
-        for (TableEntry& entry : table_.entries)
-            entry = lowerCased(entry);
+    if (options.caps)
         capitaliser_.emplace(*options.caps);
-    }
     if (options.width > 0)
         wrapper_.emplace(options.width);
 }
@@ -61,12 +66,11 @@ void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
         const std::string_view step = ansi.substr(0, bytesPerStep_);
         ansi.remove_prefix(step.size());
         decoded_.clear();
-        decodeAppend(table_, step, decoded_);
+        decoder_.append(step, decoded_);
         std::string_view text = decoded_;
         if (capitaliser_) {
-            capitalised_.clear();
-            capitaliser_->feedLowerCased(text, capitalised_);
-            text = capitalised_;
+            capitaliser_->repairLowerCased(decoded_);
+            text = decoded_;
         }
         if (wrapper_) {
             wrapped_.clear();

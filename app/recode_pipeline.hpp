@@ -40,8 +40,8 @@ class RecodePipeline {
     void recodeAnsi(std::string_view ansi, const OutputSink& sink);
     void emit(std::string_view text, const OutputSink& sink);
 
-    SubstitutionTable table_;
     std::size_t bytesPerStep_;
+    TableDecoder decoder_;
     std::optional<Utf8Decoder> utf8Input_;
     std::optional<Capitaliser> capitaliser_;
     std::optional<LineWrapper> wrapper_;
@@ -49,7 +49,6 @@ class RecodePipeline {
     // Reused from step to step so that streaming allocates once.
     AnsiText ansi_;
     AnsiText decoded_;
-    AnsiText capitalised_;
     AnsiText wrapped_;
     std::string utf8_;
 };

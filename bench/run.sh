@@ -17,13 +17,19 @@ decodeAppend/layout 0.30
 decodeText/identity 0.30
 decodeAppend/identity 0.30
 decodeText/mixed 0.08
-decodeAppend/mixed 0.08
+decodeAppend/mixed 0.25
 wrapLines/80 0.6
 LineWrapper/80 0.6
 decodeText/programHeap/layout 0.30
 decodeText/programHeap/identity 0.30
-decodeText/programHeap/mixed 0.08
+decodeText/programHeap/mixed 0.25
 wrapLines/programHeap/80 0.6
+decodeAppend/translit 0.25
+decodeText/programHeap/translit 0.25
+kernel/avx2/mixed 0.25
+kernel/avx2/translit 0.25
+kernel/ssse3/mixed 0.25
+kernel/ssse3/translit 0.25
 TARGETS
 }
 
@@ -71,18 +77,19 @@ octal_escapes() {
     od -An -v -to1 | tr -s ' \n' '\n\n' | awk 'NF { printf "\\%s", $1 }'
 }
 
-process_comparison() {
-    local recode=$build/app/vexlora-recode
-    local size=$((256 << 20))
-    echo
-    echo "== Whole process: vexlora-recode --layout upper versus tr with the same mapping, 256 MiB to /dev/null, best of 3"
-    if [ ! -x "$recode" ]; then
-        echo "skipped: $recode is not built"
-        return
-    fi
+recode=$build/app/vexlora-recode
+
+# The 256 MiB inputs of the whole-process figures, as Windows-1251 and as UTF-8.
+make_inputs() {
     local line
     line=$(sample_line)
-    { yes "$line" || true; } | head -c "$size" >"$work/input.txt"
+    { yes "$line" || true; } | head -c $((256 << 20)) >"$work/input.txt"
+    iconv -f WINDOWS-1251 -t UTF-8 "$work/input.txt" >"$work/input-utf8.txt"
+}
+
+process_comparison() {
+    echo
+    echo "== Whole process: vexlora-recode --layout upper versus tr with the same mapping, 256 MiB to /dev/null, best of 3"
     local all="$work/all_bytes"
     for b in $(seq 0 255); do printf "\\$(printf %03o "$b")"; done >"$all"
     local from to
@@ -114,7 +121,122 @@ process_comparison() {
     }'
 }
 
-echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores"
+# Wall times in ms of RUNS runs of a command, stdout to /dev/null, one per line, sorted.
+wall_times() {
+    local runs=$1 start end
+    shift
+    for ((r = 0; r < runs; ++r)); do
+        start=$(date +%s%N)
+        "$@" >/dev/null
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000000))
+    done | sort -n
+}
+
+# "median min max" of sorted numbers on standard input.
+median_spread() {
+    awk '{ v[NR] = $1 } END { printf "%d %d %d\n", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+
+# One figure: NAME, KIND and GOAL (max: at most GOAL times the reference's time; min: at
+# least GOAL times as fast as the reference; none: no goal), then "median min max" of the
+# reference and of the command; prints the medians, spreads and the verdict.
+report_ratio() {
+    local name=$1 kind=$2 goal=$3 reference=$4 times=$5
+    read -r median low high <<<"$times"
+    read -r ref_median ref_low ref_high <<<"$reference"
+    awk -v n="$name" -v k="$kind" -v g="$goal" -v m="$median" -v lo="$low" -v hi="$high" \
+        -v r="$ref_median" -v rlo="$ref_low" -v rhi="$ref_high" 'BEGIN {
+        ratio = m / r
+        if (k == "max") verdict = ratio <= g ? ", met" : ", MISSED"
+        else if (k == "min") verdict = r / m >= g ? ", met" : ", MISSED"
+        else verdict = ""
+        if (k == "min") shown = sprintf("%.2fx faster (goal at least %s)", r / m, g)
+        else if (k == "max") shown = sprintf("%.2fx the time (goal at most %s)", ratio, g)
+        else shown = sprintf("%.2fx the time", ratio)
+        printf "%-34s %6d ms (%d..%d) against %6d ms (%d..%d): %s%s\n", n, m, lo, hi, r, rlo, rhi, shown, verdict
+    }'
+}
+
+# The stages the recoder adds to the plain recode of the same input, each against it, and
+# the UTF-8 conversions against iconv doing the same; medians of RUNS runs, every command
+# run in turn so that the load on the machine falls on all alike.
+stage_costs() {
+    local runs=7
+    echo
+    echo "== Whole process: stages against the plain recode, UTF-8 against iconv, 256 MiB to /dev/null, median (min..max) of $runs"
+    local in=$work/input.txt in8=$work/input-utf8.txt
+    local separate=no
+    "$recode" --help | grep -q -- '--to-utf8' && separate=yes
+    # Outputs checked once against the tools that do the same.
+    if [[ $separate == yes ]]; then
+        cmp -s <("$recode" --to-utf8 "$in") <(iconv -f WINDOWS-1251 -t UTF-8 "$in") ||
+            { echo "--to-utf8 output differs from iconv" >&2; return 1; }
+        cmp -s <("$recode" --from-utf8 "$in8") <(iconv -f UTF-8 -t WINDOWS-1251 "$in8") ||
+            { echo "--from-utf8 output differs from iconv" >&2; return 1; }
+    else
+        cmp -s <("$recode" --utf8 "$in8") "$in8" ||
+            { echo "--utf8 with the Identity set changed the UTF-8 text" >&2; return 1; }
+    fi
+    local translit=$build/packaging/charsets/translit-icao.charset
+    local names=(plain caps-sentences caps-words width-80 iconv-to iconv-from)
+    local -A commands=(
+        [plain]="$recode $in"
+        [caps-sentences]="$recode --caps sentences $in"
+        [caps-words]="$recode --caps words $in"
+        [width-80]="$recode --width 80 $in"
+        [iconv-to]="iconv -f WINDOWS-1251 -t UTF-8 $in"
+        [iconv-from]="iconv -f UTF-8 -t WINDOWS-1251 $in8"
+    )
+    if [[ $separate == yes ]]; then
+        names+=(to-utf8 from-utf8)
+        commands[to-utf8]="$recode --to-utf8 $in"
+        commands[from-utf8]="$recode --from-utf8 $in8"
+    else
+        names+=(utf8-both)
+        commands[utf8-both]="$recode --utf8 $in8"
+    fi
+    if [[ -f $translit ]]; then
+        names+=(translit)
+        commands[translit]="$recode --charset $translit $in"
+    fi
+    local -A times=()
+    for ((r = 0; r < runs; ++r)); do
+        for name in "${names[@]}"; do
+            # shellcheck disable=SC2086
+            times[$name]+="$(wall_times 1 ${commands[$name]}) "
+        done
+    done
+    local -A stats=()
+    for name in "${names[@]}"; do
+        stats[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | sed '/^$/d' | sort -n | median_spread)
+    done
+    report_ratio "--caps sentences / plain" max 1.5 "${stats[plain]}" "${stats[caps-sentences]}"
+    report_ratio "--caps words / plain" max 1.5 "${stats[plain]}" "${stats[caps-words]}"
+    report_ratio "--width 80 / plain" max 1.2 "${stats[plain]}" "${stats[width-80]}"
+    if [[ $separate == yes ]]; then
+        report_ratio "--to-utf8 against iconv" min 2 "${stats[iconv-to]}" "${stats[to-utf8]}"
+        report_ratio "--from-utf8 against iconv" min 2 "${stats[iconv-from]}" "${stats[from-utf8]}"
+    else
+        # --utf8 converts both ways: against the two iconv runs it replaces.
+        local both
+        read -r m1 lo1 hi1 <<<"${stats[iconv-to]}"
+        read -r m2 lo2 hi2 <<<"${stats[iconv-from]}"
+        both="$((m1 + m2)) $((lo1 + lo2)) $((hi1 + hi2))"
+        report_ratio "--utf8 against both iconv runs" min 2 "$both" "${stats[utf8-both]}"
+    fi
+    if [[ -n ${stats[translit]:-} ]]; then
+        report_ratio "translit-icao.charset / plain" none - "${stats[plain]}" "${stats[translit]}"
+    fi
+}
+
+echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 core_benchmark
-process_comparison
+if [[ -x $recode ]]; then
+    make_inputs
+    process_comparison
+    stage_costs
+else
+    echo "skipped the whole-process figures: $recode is not built"
+fi
 "$(dirname "$0")/ui/run_window_bench.sh" "$build"

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #ifdef VEXLORA_X86_CAPS_KERNELS
 #include <immintrin.h>
@@ -71,15 +72,6 @@ VEXLORA_SSSE3 unsigned bitsWhere(__m128i x, char byte) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(byte))));
 }
 
-// The positions to raise: the first byte that is not a space at or after each start,
-// a start being the byte after a full stop or "!" (or the first byte when `raise` is
-// set). Carrying a start through a run of spaces is an addition: it ripples through
-// the run's bits and lands on the byte after it. Bit 16 is the state for the next block.
-unsigned sentenceRaises(unsigned spaces, unsigned stops, bool raise) {
-    const unsigned starts = stops << 1 | static_cast<unsigned>(raise);
-    return (starts & ~spaces) | ((spaces + (starts & spaces)) & ~spaces);
-}
-
 // 0xFF for each byte of x in low .. low + count - 1: the difference compared as unsigned,
 // by a signed compare after a shift by 128.
 VEXLORA_SSSE3 __m128i inRange(__m128i x, unsigned char low, int count) {
@@ -99,82 +91,109 @@ const std::array<std::array<unsigned char, 16>, 4> kOtherCapitalDistance = [] {
     return rows;
 }();
 
-// Raises the bytes at `raises` (bit i for byte i) of a lower-cased block: Latin and the
-// main Cyrillic letters have their capital 32 below, the code page's other pairs lie in
+// Raises the bytes of a lower-cased block where `selected` is 0xFF: Latin and the main
+// Cyrillic letters have their capital 32 below, the code page's other pairs lie in
 // 0x80..0xBF and are looked up by row when a raised byte is there.
-VEXLORA_SSSE3 __m128i raised(__m128i x, unsigned raises) {
-    const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-    const __m128i spread =
-        _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(raises)),
-                         _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
-    const __m128i selected = _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
+VEXLORA_SSSE3 __m128i raised(__m128i x, __m128i selected) {
     const __m128i small = _mm_or_si128(inRange(x, 'a', 26), inRange(x, 0xE0, 32));
     __m128i distance = _mm_and_si128(small, _mm_set1_epi8(0x20));
     if (_mm_movemask_epi8(_mm_and_si128(inRange(x, 0x80, 64), selected)) != 0) {
         // Taking a row's start leaves its bytes below 16; the saturating add puts every
         // other byte at 0x80 or above, which the shuffle turns into 0.
-        for (int row = 0; row < 4; ++row) {
+        for (std::size_t row = 0; row < kOtherCapitalDistance.size(); ++row) {
             const __m128i index =
                 _mm_adds_epu8(_mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 + 16 * row))),
                               _mm_set1_epi8(0x70));
-            const __m128i distances = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                kOtherCapitalDistance[static_cast<std::size_t>(row)].data()));
+            const __m128i distances = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(kOtherCapitalDistance[row].data()));
             distance = _mm_or_si128(distance, _mm_shuffle_epi8(distances, index));
         }
     }
     return _mm_sub_epi8(x, _mm_and_si128(distance, selected));
 }
 
-template <CapsMode mode>
-VEXLORA_SSSE3 std::size_t ssse3RepairIn(bool& raise, std::string_view lowered, char* out) {
+// The position of the first full stop or "!" at or after `from`, or n.
+VEXLORA_SSSE3 std::size_t nextStop(const unsigned char* text, std::size_t from, std::size_t n) {
+    std::size_t i = from;
+    for (; i + kBlock <= n; i += kBlock) {
+        const __m128i x = load(text + i);
+        const unsigned stops = bitsWhere(x, '.') | bitsWhere(x, '!');
+        if (stops != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(stops));
+    }
+    for (; i < n; ++i)
+        if (text[i] == '.' || text[i] == '!')
+            return i;
+    return n;
+}
+
+// Sentences in place: the text only changes at the first byte that is not a space after
+// each stop, so the stops are searched 16 bytes at a time and those bytes raised alone.
+VEXLORA_SSSE3 std::size_t ssse3Sentences(bool& raise, std::string_view lowered, char* out) {
+    const std::size_t n = lowered.size();
+    if (out != lowered.data())
+        std::memcpy(out, lowered.data(), n);
+    auto* text = reinterpret_cast<unsigned char*>(out);
+    std::size_t i = 0;
+    for (;;) {
+        if (raise) {
+            while (i < n && text[i] == ' ')
+                ++i;
+            if (i == n)
+                break;
+            text[i] = toUpperAnsi(text[i]);
+            raise = false;
+        }
+        i = nextStop(text, i, n);
+        if (i == n)
+            break;
+        raise = true;
+        ++i;
+    }
+    return n;
+}
+
+// Words: the spaces dropped and the byte after each run raised, 16 bytes at a time. The
+// output never runs ahead of the input, so out may be the input itself.
+VEXLORA_SSSE3 std::size_t ssse3Words(bool& raise, std::string_view lowered, char* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(lowered.data());
     const std::size_t n = lowered.size();
     char* const start = out;
-    // Kept in a register: the state goes from block to block.
-    bool pending = raise;
+    // The spaces of the block before, shifted in to mark the bytes that follow a space;
+    // its last byte carries the state from block to block.
+    __m128i spacesBefore =
+        _mm_set_epi8(raise ? -1 : 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     std::size_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         const __m128i x = load(in + i);
-        const unsigned spaces = bitsWhere(x, ' ');
-        unsigned raises;
-        if constexpr (mode == CapsMode::Sentences) {
-            const unsigned all =
-                sentenceRaises(spaces, bitsWhere(x, '.') | bitsWhere(x, '!'), pending);
-            raises = all & 0xFFFF;
-            pending = (all >> 16) != 0;
-        } else {
-            raises = ~spaces & (spaces << 1 | static_cast<unsigned>(pending)) & 0xFFFF;
-            pending = (spaces >> 15) != 0;
-        }
-        const __m128i result = raises == 0 ? x : raised(x, raises);
-        if constexpr (mode == CapsMode::Sentences) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
-            out += kBlock;
-        } else {
-            // Each half of the block without its spaces: 8 bytes stored, the kept ones counted.
-            const unsigned low = spaces & 0xFF;
-            const unsigned high = spaces >> 8;
-            _mm_storel_epi64(
-                reinterpret_cast<__m128i*>(out),
-                _mm_shuffle_epi8(result, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-                                             kPack.order[low].data()))));
-            out += kPack.kept[low];
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                             _mm_shuffle_epi8(_mm_srli_si128(result, 8),
-                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-                                                  kPack.order[high].data()))));
-            out += kPack.kept[high];
-        }
+        const __m128i isSpace = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
+        const __m128i afterSpace = _mm_alignr_epi8(isSpace, spacesBefore, 15);
+        spacesBefore = isSpace;
+        const __m128i result = raised(x, _mm_andnot_si128(isSpace, afterSpace));
+        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(isSpace));
+        // Each half of the block without its spaces: 8 bytes stored, the kept ones counted.
+        const unsigned low = spaces & 0xFF;
+        const unsigned high = spaces >> 8;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(result, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                                                      kPack.order[low].data()))));
+        out += kPack.kept[low];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                         _mm_shuffle_epi8(_mm_srli_si128(result, 8),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                                              kPack.order[high].data()))));
+        out += kPack.kept[high];
     }
-    raise = pending;
+    if (i > 0)
+        raise = _mm_movemask_epi8(spacesBefore) >> 15 != 0;
     return static_cast<std::size_t>(out - start) +
-           scalarRepair(mode, raise, lowered.substr(i), out);
+           scalarRepair(CapsMode::Words, raise, lowered.substr(i), out);
 }
 
 VEXLORA_SSSE3 std::size_t ssse3Repair(CapsMode mode, bool& raise, std::string_view lowered,
                                       char* out) {
-    return mode == CapsMode::Sentences ? ssse3RepairIn<CapsMode::Sentences>(raise, lowered, out)
-                                       : ssse3RepairIn<CapsMode::Words>(raise, lowered, out);
+    return mode == CapsMode::Sentences ? ssse3Sentences(raise, lowered, out)
+                                       : ssse3Words(raise, lowered, out);
 }
 
 #endif

@@ -13,8 +13,9 @@ namespace vexlora::caps_kernels {
 
 struct Kernel {
     const char* name;
-    // Writes the repaired `lowered` to out, which holds lowered.size() bytes, and returns
-    // how many it wrote. `raise` says whether the next letter is raised, before and after.
+    // Writes the repaired `lowered` to out, which holds lowered.size() bytes and may be
+    // lowered.data() itself, and returns how many it wrote. `raise` says whether the next
+    // letter is raised, before and after.
     std::size_t (*repair)(CapsMode mode, bool& raise, std::string_view lowered, char* out);
 };
 

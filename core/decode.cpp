@@ -55,25 +55,64 @@ void appendShortLines(std::string_view text, std::size_t width, std::size_t& col
     out.resize(at + grown);
 }
 
-// Longer lines are appended as they are, which spares the zero fill of a resize.
+// Lines up to this width are copied in blocks of kLineBlock bytes, which may run past the
+// line into bytes that the next line overwrites; wider ones are appended as they are.
+constexpr std::size_t kLineBlock = 32;
+constexpr std::size_t kBlockedLine = 4096;
+
+void copyInBlocks(char* dst, const char* src, std::size_t length) {
+    for (std::size_t k = 0; k < length; k += kLineBlock)
+        std::memcpy(dst + k, src + k, kLineBlock);
+}
+
+// Appends text cut at `width` (above kShortLine), the current line already holding
+// `column` bytes: sized once, each line copied in blocks while the text has bytes enough
+// behind it for the last block to read.
 void appendLongLines(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
-    while (!text.empty()) {
-        const std::size_t take = std::min(width - column, text.size());
-        out.append(text.data(), take);
-        text.remove_prefix(take);
+    if (width > kBlockedLine) {
+        while (!text.empty()) {
+            const std::size_t take = std::min(width - column, text.size());
+            out.append(text.data(), take);
+            text.remove_prefix(take);
+            column += take;
+            if (column == width) {
+                out.append("\r\n", 2);
+                column = 0;
+            }
+        }
+        return;
+    }
+    const std::size_t at = out.size();
+    const std::size_t grown = text.size() + 2 * ((column + text.size()) / width);
+    out.resize(at + grown + kLineBlock);
+    char* dst = out.data() + at;
+    const char* src = text.data();
+    const char* const end = src + text.size();
+    while (src != end) {
+        const std::size_t take = std::min(width - column, static_cast<std::size_t>(end - src));
+        if (static_cast<std::size_t>(end - src) >= take + kLineBlock)
+            copyInBlocks(dst, src, take);
+        else
+            std::memcpy(dst, src, take);
+        dst += take;
+        src += take;
         column += take;
         if (column == width) {
-            out.append("\r\n", 2);
+            dst[0] = '\r';
+            dst[1] = '\n';
+            dst += 2;
             column = 0;
         }
     }
+    out.resize(at + grown);
 }
 
 } // namespace
 
-void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out) {
+namespace {
+
+void appendDecoded(const decode_paths::DecodePlan& plan, std::string_view input, AnsiText& out) {
     using namespace decode_paths;
-    const DecodePlan plan(table);
     const Kernel& kernel = bestKernel();
     std::vector<std::size_t> pieceSizes((input.size() + kPiece - 1) / kPiece);
     std::size_t total = 0;
@@ -88,6 +127,29 @@ void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiTe
         kernel.decodeInto(plan, piece(input, p), out.data() + at);
         out.resize(at + pieceSizes[p]);
     }
+}
+
+} // namespace
+
+void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out) {
+    appendDecoded(decode_paths::DecodePlan(table), input, out);
+}
+
+// The table is kept with its plan, which refers to it for the long entries.
+struct TableDecoder::Prepared {
+    explicit Prepared(const SubstitutionTable& source) : table(source), plan(table) {}
+    const SubstitutionTable table;
+    const decode_paths::DecodePlan plan;
+};
+
+TableDecoder::TableDecoder(const SubstitutionTable& table)
+    : prepared_(std::make_unique<const Prepared>(table)) {}
+TableDecoder::TableDecoder(TableDecoder&&) noexcept = default;
+TableDecoder& TableDecoder::operator=(TableDecoder&&) noexcept = default;
+TableDecoder::~TableDecoder() = default;
+
+void TableDecoder::append(std::string_view input, AnsiText& out) const {
+    appendDecoded(prepared_->plan, input, out);
 }
 
 AnsiText decodeText(const SubstitutionTable& table, std::string_view input) {

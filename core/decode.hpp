@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace vexlora {
@@ -16,6 +17,21 @@ namespace vexlora {
 // entries' lengths.
 void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out);
 
+// decodeAppend with the table laid out for the decoding kernels once, for a stream of
+// many pieces (decodeAppend lays it out on every call).
+class TableDecoder {
+  public:
+    explicit TableDecoder(const SubstitutionTable& table);
+    TableDecoder(TableDecoder&&) noexcept;
+    TableDecoder& operator=(TableDecoder&&) noexcept;
+    ~TableDecoder();
+    void append(std::string_view input, AnsiText& out) const;
+
+  private:
+    struct Prepared;
+    std::unique_ptr<const Prepared> prepared_;
+};
+
 // Cuts text into pieces of `width` bytes (width >= 1), each followed by CR LF.
 // Breaks already in the text are ordinary bytes.
 [[nodiscard]] AnsiText wrapLines(std::string_view text, std::int32_t width);
@@ -23,13 +39,13 @@ void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiTe
 // wrapLines over a text that arrives in pieces: the position in the current
 // line carries over from one piece to the next.
 class LineWrapper {
-public:
+  public:
     explicit LineWrapper(std::int32_t width);
     void feed(std::string_view text, AnsiText& out);
     // Ends the last, shorter line.
     void finish(AnsiText& out);
 
-private:
+  private:
     std::size_t width_;
     std::size_t column_ = 0;
 };

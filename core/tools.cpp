@@ -25,6 +25,10 @@ void Capitaliser::feedLowerCased(std::string_view lowered, AnsiText& out) {
     out.resize(at + written);
 }
 
+void Capitaliser::repairLowerCased(AnsiText& lowered) {
+    lowered.resize(caps_kernels::bestKernel().repair(mode_, raise_, lowered, lowered.data()));
+}
+
 AnsiText capitaliseSentences(std::string_view text) {
     AnsiText out;
     Capitaliser(CapsMode::Sentences).feed(text, out);

@@ -31,6 +31,9 @@ class Capitaliser {
     // caller that produces the text can lower-case it on the way (a decoding table with
     // lower-cased entries gives the lower-cased decoded text).
     void feedLowerCased(std::string_view lowered, AnsiText& out);
+    // feedLowerCased on a text repaired where it stands (the Words mode shortens it),
+    // which spares the copy.
+    void repairLowerCased(AnsiText& lowered);
 
   private:
     CapsMode mode_;

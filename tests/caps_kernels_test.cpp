@@ -84,12 +84,19 @@ class CapsKernel : public ::testing::TestWithParam<const char*> {
             for (const bool initial : {true, false}) {
                 bool expectedRaise = initial;
                 const std::string expected = referenceRepair(mode, text, expectedRaise);
+                const char* const name = mode == CapsMode::Sentences ? "sentences" : "words";
                 bool raise = initial;
                 std::string out(lowered.size(), '\x5A');
                 out.resize(kernel_->repair(mode, raise, lowered, out.data()));
-                EXPECT_EQ(out, expected) << (mode == CapsMode::Sentences ? "sentences" : "words")
-                                         << ", " << text.size() << " bytes, raise " << initial;
+                EXPECT_EQ(out, expected)
+                    << name << ", " << text.size() << " bytes, raise " << initial;
                 EXPECT_EQ(raise, expectedRaise) << "state after " << text.size() << " bytes";
+                // The same where the text stands.
+                bool inPlaceRaise = initial;
+                std::string inPlace = lowered;
+                inPlace.resize(kernel_->repair(mode, inPlaceRaise, inPlace, inPlace.data()));
+                EXPECT_EQ(inPlace, expected) << name << " in place, " << text.size() << " bytes";
+                EXPECT_EQ(inPlaceRaise, expectedRaise);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -340,6 +341,26 @@ TEST(DecodeAppend, LongInputsAcrossPieces) {
     }
 }
 
+// A decoder prepared once gives what decodeAppend gives, piece after piece, also when the
+// table it was made from is gone and after a move.
+TEST(TableDecoder, DecodesPiecesAsDecodeAppendDoes) {
+    std::mt19937 random(31);
+    for (const NamedTable& named : tablesToTry()) {
+        auto table = std::make_unique<SubstitutionTable>(named.table);
+        TableDecoder first(*table);
+        table.reset();
+        TableDecoder decoder(std::move(first));
+        AnsiText out = "head";
+        std::string expected = "head";
+        for (const std::size_t length : {std::size_t{0}, std::size_t{100}, std::size_t{70000}}) {
+            const std::string input = randomText(random, length, allBytes());
+            decoder.append(input, out);
+            decodeAppend(named.table, input, expected);
+        }
+        EXPECT_EQ(out, expected) << named.name;
+    }
+}
+
 std::string referenceWrap(std::string_view text, std::size_t width) {
     std::string out;
     for (std::size_t at = 0; at < text.size(); at += width)
@@ -351,7 +372,7 @@ std::string referenceWrap(std::string_view text, std::size_t width) {
 // size, fed whole and in uneven pieces.
 TEST(LineWrapperBlocks, MatchesReferenceAroundTheBlockSize) {
     std::mt19937 random(13);
-    for (const std::int32_t width : {1, 2, 3, 15, 16, 17, 31, 80, INT_MAX}) {
+    for (const std::int32_t width : {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 4096, 4097, INT_MAX}) {
         for (std::size_t length = 0; length <= 200; ++length) {
             const std::string text = randomText(random, length, allBytes());
             const std::string expected = referenceWrap(text, static_cast<std::size_t>(width));
@@ -371,7 +392,7 @@ TEST(LineWrapperBlocks, MatchesReferenceAroundTheBlockSize) {
 
 TEST(LineWrapperBlocks, LongTextsAcrossPieces) {
     std::mt19937 random(19);
-    for (const std::int32_t width : {1, 3, 16, 17, 80}) {
+    for (const std::int32_t width : {1, 3, 16, 17, 33, 80, 4096, 4097}) {
         for (const std::size_t length : kLongLengths) {
             const std::string text = randomText(random, length, allBytes());
             SCOPED_TRACE("width " + std::to_string(width) + ", length " + std::to_string(length));
