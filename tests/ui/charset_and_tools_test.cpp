@@ -6,9 +6,11 @@
 #include "core/charset.hpp"
 #include "core/decode.hpp"
 #include "core/file_io.hpp"
+#include "core/tools.hpp"
 
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace vexlora;
@@ -192,6 +194,26 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(QByteArray::fromStdString(f_->window.outputText()), output);
         f_->program.handle(Event::notificationOf(kInputPane, NotificationType::FocusLost));
         QCOMPARE(f_->window.outputText(), wrapLines(input.toStdString(), 3));
+    }
+
+    void capitalisationKeepsTheOutputsFirstVisibleLine_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("sentences") << 10;
+        QTest::newRow("words") << 11;
+    }
+    void capitalisationKeepsTheOutputsFirstVisibleLine() {
+        QFETCH(int, command);
+        AnsiText text;
+        for (int i = 0; i < 300; ++i)
+            text += "LINE " + std::to_string(i) + ". next\r\n";
+        f_->window.setInputText(text);
+        f_->command(CommandId::IdentitySet);
+        QScrollBar* bar = f_->pane("OutputPane")->verticalScrollBar();
+        bar->setValue(40);
+        f_->command(static_cast<CommandId>(command));
+        QCOMPARE(bar->value(), 40);
+        QCOMPARE(f_->window.outputText(), command == 10 ? capitaliseSentences(text)
+                                                        : capitaliseWords(text));
     }
 
     void capitalisationOfAnEmptyInputLeavesTheOutput() {
