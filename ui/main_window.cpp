@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
@@ -243,10 +244,18 @@ void MainWindow::sendEditRequest(int number, CommandId request) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        notify(controlNumberOf(watched), NotificationType::FocusGained);
-    else if (event->type() == QEvent::FocusOut)
-        notify(controlNumberOf(watched), NotificationType::FocusLost);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut)
+        return QMainWindow::eventFilter(watched, event);
+    // A menu or a popup takes the keyboard for a while but does not move the
+    // focus: the field keeps it, so nothing is raised. The slider reports only
+    // what it does to its value, never its focus.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const int control = controlNumberOf(watched);
+    if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason &&
+        control != kWidthSlider)
+        notify(control, type == QEvent::FocusIn ? NotificationType::FocusGained
+                                                : NotificationType::FocusLost);
     return QMainWindow::eventFilter(watched, event);
 }
 
