@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +13,14 @@
 #include <limits>
 
 namespace vexlora::ui {
+namespace {
+
+// The line edit's own menu texts, so that Qt's translations of them apply.
+QString qtText(const char* text) {
+    return QCoreApplication::translate("QLineEdit", text);
+}
+
+} // namespace
 
 LineField::LineField(QWidget* parent) : QLineEdit(parent), defaultPalette_(palette()) {
     // The default limit of 32767 characters would cut long entries.
@@ -61,16 +70,16 @@ void LineField::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu;
     const bool editable = !isReadOnly();
     const bool selected = hasSelectedText();
-    menu.addAction(tr("&Undo"), this, &QLineEdit::undo)->setEnabled(editable && isUndoAvailable());
-    menu.addAction(tr("&Redo"), this, &QLineEdit::redo)->setEnabled(editable && isRedoAvailable());
+    menu.addAction(qtText("&Undo"), this, &QLineEdit::undo)->setEnabled(editable && isUndoAvailable());
+    menu.addAction(qtText("&Redo"), this, &QLineEdit::redo)->setEnabled(editable && isRedoAvailable());
     menu.addSeparator();
-    menu.addAction(tr("Cu&t"), this, &LineField::cut)->setEnabled(editable && selected);
-    menu.addAction(tr("&Copy"), this, &LineField::copy)->setEnabled(selected);
-    menu.addAction(tr("&Paste"), this, &QLineEdit::paste)
+    menu.addAction(qtText("Cu&t"), this, &LineField::cut)->setEnabled(editable && selected);
+    menu.addAction(qtText("&Copy"), this, &LineField::copy)->setEnabled(selected);
+    menu.addAction(qtText("&Paste"), this, &QLineEdit::paste)
         ->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
-    menu.addAction(tr("Delete"), this, &QLineEdit::del)->setEnabled(editable && selected);
+    menu.addAction(qtText("Delete"), this, &QLineEdit::del)->setEnabled(editable && selected);
     menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
+    menu.addAction(qtText("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
     menu.exec(event->globalPos());
 }
 
