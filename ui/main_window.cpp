@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 // The icon lives in this static library, so its resource must be registered by hand.
 static void registerIcons() {
@@ -91,9 +92,17 @@ MainWindow::MainWindow() {
 void MainWindow::showCentred() {
     placeWindow();
     show();
-    // The frame is known only once shown; centre the outer rectangle again.
-    placeWindow();
     activateWindow();
+}
+
+// A window manager adds its frame only after the window is mapped, and moves the
+// window into it: the outer rectangle is centred again once the frame is known.
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (frameCentred_ || windowHandle() == nullptr || windowHandle()->frameMargins().isNull())
+        return;
+    frameCentred_ = true;
+    placeWindow();
 }
 
 void MainWindow::placeWindow() {
