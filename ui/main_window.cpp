@@ -163,7 +163,7 @@ void MainWindow::createSubstitutionField(QWidget* area) {
     substitutionField_->setBytes("podst");
     substitutionField_->setToolTip(QStringLiteral("Подстановка"));
     number(substitutionField_, kSubstitutionField, QStringLiteral("SubstitutionField"));
-    connect(substitutionField_, &QLineEdit::textEdited, this,
+    connect(substitutionField_, &LineField::edited, this,
             [this] { notify(kSubstitutionField, NotificationType::TextChange); });
 }
 
@@ -175,7 +175,7 @@ void MainWindow::createCells(QWidget* area) {
         const AnsiText self = code == 0 ? AnsiText() : AnsiText(1, static_cast<char>(code));
         cell->setToolTip(QString::number(code) + u':' + toCellString(self));
         number(cell, code, QStringLiteral("cell%1").arg(code));
-        connect(cell, &QLineEdit::textEdited, this,
+        connect(cell, &LineField::edited, this,
                 [this, code] { notify(code, NotificationType::TextChange); });
         cells_[code] = cell;
     }
