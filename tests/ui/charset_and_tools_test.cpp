@@ -3,6 +3,8 @@
 
 #include "program_fixture.hpp"
 
+#include "ui/line_field.hpp"
+
 #include "core/charset.hpp"
 #include "core/decode.hpp"
 #include "core/file_io.hpp"
@@ -122,6 +124,32 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(f_->window.outputText(), AnsiText("AB"));
     }
 
+    void aHugeEntryKeepsItsWholeTextWhileItsCellHoldsAPiece() {
+        const AnsiText huge(10'000'000, 'h');
+        QFile file(dir_.filePath("huge.charset"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("065=");
+        file.write(huge.data(), static_cast<qint64>(huge.size()));
+        file.write("\r\n066=b\r\n");
+        file.close();
+        f_->dialogs.openNames.push_back(path("huge.charset"));
+        f_->command(CommandId::OpenCharset);
+        QVERIFY(f_->app().table.entries[65] == huge);
+        QVERIFY(f_->window.cellText(65) == huge);
+        QVERIFY(static_cast<std::size_t>(f_->cell(65)->text().size()) <= LineField::kPieceLength);
+        QCOMPARE(f_->window.cellText(66), AnsiText("b"));
+        QVERIFY(!f_->window.grab().isNull());
+        // Typing at the end of the cell sets the whole entry.
+        QLineEdit* cell = f_->cell(65);
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_End);
+        QTest::keyClicks(cell, "!");
+        QVERIFY(f_->app().table.entries[65] == huge + "!");
+        f_->window.setInputText("AB");
+        f_->command(CommandId::IdentitySet);
+        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
+    }
+
     void openFailureNamesTheFileAndKeepsTheTable() {
         f_->command(CommandId::BlankControls);
         const std::string missing = path("missing.charset");
@@ -212,8 +240,8 @@ class CharsetAndToolsTest : public QObject {
         bar->setValue(40);
         f_->command(static_cast<CommandId>(command));
         QCOMPARE(bar->value(), 40);
-        QCOMPARE(f_->window.outputText(), command == 10 ? capitaliseSentences(text)
-                                                        : capitaliseWords(text));
+        QCOMPARE(f_->window.outputText(),
+                 command == 10 ? capitaliseSentences(text) : capitaliseWords(text));
     }
 
     void capitalisationOfAnEmptyInputLeavesTheOutput() {
