@@ -92,9 +92,13 @@ std::string QtDialogs::askFileName(const QString& title, bool saving) {
     // The open dialog accepts a name that does not exist: reading it then fails
     // with a message naming it.
     dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt keeps the sidebar in its settings when the dialog goes: the place is
+    // taken out again, so that nothing of it is kept.
+    const QList<QUrl> places = dialog.sidebarUrls();
     if (!charsetFolder_.isEmpty())
         addSidebarPlace(dialog, charsetFolder_, kCharsetPlaceName);
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    dialog.setSidebarUrls(places);
     reactivateWindow();
     if (!accepted || dialog.selectedFiles().isEmpty())
         return {};

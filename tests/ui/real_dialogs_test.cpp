@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -180,6 +181,13 @@ class RealDialogsTest : public QObject {
         QCOMPARE(places.constLast(), QStringLiteral("Наборы Vexlora"));
         QCOMPARE(placesLater, places);
         QCOMPARE(directory, QDir::currentPath());
+        // Qt keeps its dialogs' sidebars in its settings: the place is not kept.
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.beginGroup(QStringLiteral("FileDialog"));
+        QVERIFY(settings.contains(QStringLiteral("shortcuts")));
+        QVERIFY(!settings.value(QStringLiteral("shortcuts"))
+                     .toStringList()
+                     .contains(QUrl::fromLocalFile(charsets_.path()).toString()));
     }
 
     void saveDialogReturnsTheTypedPath() {
