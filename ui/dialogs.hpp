@@ -28,7 +28,7 @@ class QtDialogs : public Dialogs {
   public:
     // `charsetFolder`, the bundled charsets, is a place of the file dialogs' sidebar;
     // none when empty.
-    QtDialogs(MainWindow& window, QString charsetFolder)
+    explicit QtDialogs(MainWindow& window, QString charsetFolder = {})
         : window_(window), charsetFolder_(std::move(charsetFolder)) {}
     void showMessage(const QString& title, const QString& text) override;
     [[nodiscard]] std::string askSaveFileName() override;
