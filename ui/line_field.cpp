@@ -20,7 +20,9 @@ namespace {
 
 // The line edit keeps this much room on each side of its text, inside its frame.
 constexpr int kLineEditMargin = 2;
-// A short text is narrowed down to this stretch, in percent, to fit the field whole.
+// A text of at most this many characters is narrowed, down to kNarrowest percent of
+// its width, to fit the field whole ("{0}", two wide letters); a longer one scrolls.
+constexpr qsizetype kLongestNarrowed = 3;
 constexpr int kNarrowest = 50;
 
 // The line edit's own menu texts, so that Qt's translations of them apply.
@@ -315,8 +317,9 @@ void LineField::fitText() {
     const qreal room = width() - 3;
     const QString shown = text();
     QFont fitting = baseFont_;
-    const qreal advance = QFontMetricsF(baseFont_).horizontalAdvance(shown);
-    if (advance > room && advance * kNarrowest <= room * 100) {
+    const qreal advance =
+        shown.size() <= kLongestNarrowed ? QFontMetricsF(baseFont_).horizontalAdvance(shown) : 0;
+    if (advance > room) {
         // Glyphs narrowed by the font engine do not shrink quite in proportion.
         for (int stretch = static_cast<int>(100 * room / advance); stretch >= kNarrowest;
              --stretch) {

@@ -74,10 +74,14 @@ class LineFieldTest : public QObject {
             QVERIFY2(showsWhole(), qPrintable(toCellString(entry)));
             QCOMPARE(cell_->size(), QSize(20, 20));
         }
-        // A longer entry keeps the font and scrolls.
-        cell_->setBytes("Hello, world");
+        // A longer entry keeps the font and scrolls, also in a wide field.
+        cell_->setBytes("Hello");
         QCOMPARE(cell_->font(), QApplication::font());
         QVERIFY(!showsWhole());
+        LineField wide(&host_);
+        wide.setGeometry(0, 0, 100, 20);
+        wide.setBytes(AnsiText(15, 'w'));
+        QCOMPARE(wide.font(), QApplication::font());
     }
 
     void theUnassignedByteShowsAMarkAndCopiesAsItself() {
