@@ -84,6 +84,13 @@ void LineIndex::rebuild(const GapBuffer& text) {
     step_ = 0;
 }
 
+std::size_t LineIndex::longestLine(std::size_t textSize) const {
+    std::size_t longest = 0;
+    for (std::size_t line = 1; line < starts_.size(); ++line)
+        longest = std::max<std::size_t>(longest, lineStart(line) - lineStart(line - 1));
+    return std::max(longest, textSize - lineStart(starts_.size() - 1));
+}
+
 void LineIndex::moveStep(std::size_t index) {
     index = std::min(index, starts_.size());
     // Entries between the old and the new place of the step gain or lose it.

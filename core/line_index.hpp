@@ -31,6 +31,9 @@ class LineIndex {
     [[nodiscard]] std::size_t lineStart(std::size_t line) const {
         return line < stepFrom_ ? starts_[line] : static_cast<std::uint32_t>(starts_[line] + step_);
     }
+    // An upper bound of the longest line's length in bytes: the most bytes from
+    // one line's start to the next one's, its break included.
+    [[nodiscard]] std::size_t longestLine(std::size_t textSize) const;
     // The line holding pos: the last one starting at or before it.
     [[nodiscard]] std::size_t lineOf(std::size_t pos) const;
 

@@ -197,15 +197,13 @@ void PaneText::move(CaretMove how, bool extend, std::size_t pageLines) {
     setCaret(to, extend);
 }
 
-void PaneText::selectWordAt(std::size_t pos) {
-    pos = std::min(pos, size());
+std::pair<std::size_t, std::size_t> PaneText::wordAt(std::size_t pos) const {
+    pos = snapBackward(std::min(pos, size()));
     const std::size_t line = lineOf(pos);
     const std::size_t start = lineStart(line);
     const std::size_t end = lineEnd(line);
-    if (start == end) {
-        setCaret(pos, false);
-        return;
-    }
+    if (start == end)
+        return {pos, pos};
     // At the end of a line the run is the one before it.
     const std::size_t probe = pos < end ? pos : end - 1;
     const ByteClass run = classOf(bytes_[probe]);
@@ -215,10 +213,13 @@ void PaneText::selectWordAt(std::size_t pos) {
         --from;
     while (to < end && classOf(bytes_[to]) == run)
         ++to;
-    select(from, to);
+    return {from, to};
 }
 
 void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view inserted) {
+    // Kept for those who speak the change aloud; a long text only by its length.
+    constexpr std::size_t kKeptRemoval = 4096;
+    std::string removedText(removed.size() <= kKeptRemoval ? removed : std::string_view());
     bytes_.replace(pos, removed.size(), inserted);
     try {
         lines_.replaced(bytes_, pos, removed.size(), inserted.size());
@@ -227,6 +228,7 @@ void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view
         bytes_.replace(pos, inserted.size(), removed);
         throw;
     }
+    lastChange_ = {pos, removed.size(), inserted.size(), std::move(removedText)};
 }
 
 bool PaneText::replace(std::size_t from, std::size_t to, std::string_view inserted, EditKind kind) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexlora {
 
@@ -57,6 +58,8 @@ class PaneText {
     [[nodiscard]] std::size_t columnOf(std::size_t pos) const;
     // The last position of `line` whose column is at most `column`.
     [[nodiscard]] std::size_t positionAtColumn(std::size_t line, std::size_t column) const;
+    // At least the bytes of the longest line, at most two more.
+    [[nodiscard]] std::size_t longestLine() const { return lines_.longestLine(size()); }
     // The columns `line` takes on screen.
     [[nodiscard]] std::size_t lineWidth(std::size_t line) const { return columnOf(lineEnd(line)); }
 
@@ -77,7 +80,12 @@ class PaneText {
     void select(std::size_t anchor, std::size_t caret);
     void selectAll() { select(0, size()); }
     // Selects the run of word bytes, blanks or other bytes at pos.
-    void selectWordAt(std::size_t pos);
+    void selectWordAt(std::size_t pos) {
+        const auto [from, to] = wordAt(pos);
+        select(from, to);
+    }
+    // That run, as a range; empty on an empty line.
+    [[nodiscard]] std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
 
     // The user's edits. Each returns whether the text changed; each throws
     // (std::bad_alloc, std::length_error) and changes nothing when the result
@@ -94,6 +102,16 @@ class PaneText {
     bool deleteSelection();
     bool undo();
     bool redo();
+
+    // What the last edit, undo or redo changed: at `pos`, `removed` bytes went
+    // (their text kept when short) and `inserted` bytes came.
+    struct Change {
+        std::size_t pos = 0;
+        std::size_t removed = 0;
+        std::size_t inserted = 0;
+        std::string removedText;
+    };
+    [[nodiscard]] const Change& lastChange() const { return lastChange_; }
     [[nodiscard]] bool canUndo() const { return history_.canUndo(); }
     [[nodiscard]] bool canRedo() const { return history_.canRedo(); }
 
@@ -119,6 +137,7 @@ class PaneText {
     // The column Up and Down keep to, set by the first of a run of them.
     std::optional<std::size_t> preferredColumn_;
     EditHistory history_;
+    Change lastChange_;
 };
 
 } // namespace vexlora

@@ -119,25 +119,51 @@ template <typename IsLineBreak> AnsiText bytesOf(QStringView text, IsLineBreak i
 
 } // namespace
 
-QString toPaneString(std::string_view bytes) {
-    return shownOf(bytes, true);
+char16_t characterOf(unsigned char byte) {
+    return kCp1251ToUnicode[byte];
 }
 
-qsizetype paneLength(std::string_view bytes) {
-    // Plain sums over neighbouring bytes, which the compiler vectorises.
-    std::size_t joined = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
-        joined += (bytes[i] == '\r' && bytes[i + 1] == '\n') ? 1 : 0;
-    std::size_t dropped = 0;
-    for (const char c : bytes)
-        dropped += c == '\0' ? 1 : 0;
-    return static_cast<qsizetype>(bytes.size() - joined - dropped);
+QString toPaneClipboardText(std::string_view bytes) {
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    qsizetype at = 0;
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            continue; // the LF that follows makes the break
+        if (byte != 0)
+            dst[at++] = kCp1251ToUnicode[byte];
+    }
+    out.truncate(at);
+    return out;
 }
 
-AnsiText fromPaneString(QStringView text) {
-    return bytesOf(text, [](char16_t c) {
-        return c == kParagraphSeparator || c == kLineSeparator || c == u'\n';
-    });
+AnsiText fromPaneClipboardText(QStringView text) {
+    AnsiText out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    const auto& byteOf = reverseTable().byteOf;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            continue;
+        if (c == u'\n') {
+            out += "\r\n";
+        } else if (c < 0x80) {
+            if (c != 0)
+                out += static_cast<char>(c);
+        } else if (const int byte = byteOf[c]; byte >= 0x80) {
+            out += static_cast<char>(byte);
+        } else {
+            // A control picture is a character of its own here, which Windows-1251
+            // lacks; a character outside the BMP is one character too.
+            if (isHighSurrogate(c) && i + 1 < size && isLowSurrogate(text[i + 1].unicode()))
+                ++i;
+            out += '?';
+        }
+    }
+    return out;
 }
 
 QString toCellString(std::string_view bytes) {
@@ -146,15 +172,6 @@ QString toCellString(std::string_view bytes) {
 
 AnsiText fromCellString(QStringView text) {
     return bytesOf(text, [](char16_t) { return false; });
-}
-
-std::optional<unsigned char> byteOfPaneChar(char16_t c) {
-    if (c == kParagraphSeparator || c == kLineSeparator)
-        return static_cast<unsigned char>('\r');
-    const int byte = reverseTable().byteOf[c];
-    if (byte == kDropped)
-        return std::nullopt;
-    return static_cast<unsigned char>(byte == kNoByte ? '?' : byte);
 }
 
 QString toClipboardString(QStringView shown) {
@@ -170,24 +187,6 @@ QString toClipboardString(QStringView shown) {
             out += QChar(static_cast<char16_t>(c - kPictureOfNul));
         else
             out += qc;
-    }
-    return out;
-}
-
-QString fromClipboardString(QStringView pasted) {
-    QString out;
-    out.reserve(pasted.size());
-    const qsizetype size = pasted.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = pasted[i].unicode();
-        if (c == u'\r' && i + 1 < size && pasted[i + 1] == u'\n')
-            continue; // the "\n" that follows makes the break
-        if (c == u'\n')
-            out += QChar(kParagraphSeparator);
-        else if (c < 0x80 && isPictured(static_cast<unsigned char>(c)))
-            out += QChar(pictureOf(static_cast<unsigned char>(c)));
-        else if (c != 0)
-            out += pasted[i];
     }
     return out;
 }

@@ -48,6 +48,9 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
             refreshOutput(app);
         }
         break;
+    case EventKind::OutOfMemory:
+        showOutOfMemory(app.dialogs);
+        break;
     case EventKind::FileDrop:
     case EventKind::Other:
         break;

@@ -30,9 +30,13 @@ class MainWindow : public QMainWindow {
     void showCentred();
 
     [[nodiscard]] AnsiText inputText() const { return inputPane_->bytes(); }
+    // The input pane's bytes as it keeps them, for decoding without a copy.
+    [[nodiscard]] const GapBuffer& inputBytes() const { return inputPane_->text().bytes(); }
+    // Both throw (std::bad_alloc, std::length_error) and change nothing when the
+    // text cannot be held.
     void setInputText(AnsiText bytes) { inputPane_->setBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
-    // Keeps the first visible line and touches only what changed.
+    // Keeps the first visible line; nothing happens when the text is the same.
     void showOutput(AnsiText bytes) { outputPane_->showBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText cellText(int code) const { return cells_[code]->bytes(); }
     // Sets every cell whose text differs from cells; raises no notification.

@@ -8,7 +8,8 @@
 namespace vexlora::ui {
 
 void refreshOutput(AppState& app) {
-    AnsiText result = decodeText(app.table, app.window.inputText());
+    const GapBuffer& input = app.window.inputBytes();
+    AnsiText result = decodeText(app.table, input.front(), input.back());
     if (const int width = app.window.sliderPosition(); width != 0)
         result = wrapLines(result, width);
     app.window.showOutput(std::move(result));
