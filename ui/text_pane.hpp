@@ -44,6 +44,7 @@ class TextPane : public QAbstractScrollArea {
     [[nodiscard]] QRect characterRect(std::size_t pos) const;
     // The position nearest to a point in the pane's coordinates.
     [[nodiscard]] std::size_t positionAtPoint(QPoint point) const;
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
   public slots:
     // The edit requests, as the window's menu and the context menu send them.
@@ -71,7 +72,6 @@ class TextPane : public QAbstractScrollArea {
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

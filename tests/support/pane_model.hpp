@@ -20,6 +20,8 @@ class PaneModel {
     std::string text;
     std::size_t caret = 0;
     std::size_t anchor = 0;
+    // How many edits, undos and redos changed the text.
+    std::size_t changes = 0;
 
     [[nodiscard]] bool canUndo() const { return done > 0; }
     [[nodiscard]] bool canRedo() const { return done < history.size(); }
@@ -130,6 +132,7 @@ class PaneModel {
     void undo() {
         if (done == 0)
             return;
+        ++changes;
         const Step& step = history[--done];
         text = step.before;
         caret = step.caretBefore;
@@ -140,6 +143,7 @@ class PaneModel {
     void redo() {
         if (done == history.size())
             return;
+        ++changes;
         const Step& step = history[done++];
         text = step.after;
         caret = anchor = step.caretAfter;
@@ -209,6 +213,7 @@ class PaneModel {
     void edit(std::size_t from, std::size_t to, std::string_view bytes, Kind how) {
         if (from == to && bytes.empty())
             return;
+        ++changes;
         const std::string before = text;
         const std::size_t caretBefore = caret, anchorBefore = anchor;
         text.replace(from, to - from, bytes);
