@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
@@ -167,6 +168,11 @@ void MainWindow::stopTimer() {
 
 int MainWindow::sliderPosition() const {
     return slider_->sliderPosition();
+}
+
+void MainWindow::setSliderPosition(int position) {
+    const QSignalBlocker blocker(slider_);
+    slider_->setValue(position);
 }
 
 void MainWindow::setWindowTitleWidth(int width) {

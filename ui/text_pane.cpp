@@ -91,6 +91,18 @@ void TextPane::showBytes(AnsiText bytes) {
     horizontalScrollBar()->setValue(column);
 }
 
+void TextPane::take(PaneText&& text, bool keepPlace) noexcept {
+    const int line = firstVisibleLine();
+    const int column = horizontalScrollBar()->value();
+    const std::size_t caret = text_.caret();
+    const std::size_t anchor = text_.anchor();
+    text_ = std::move(text);
+    text_.select(keepPlace ? anchor : 0, keepPlace ? caret : 0);
+    textReplaced();
+    scrollToLine(keepPlace ? line : 0);
+    horizontalScrollBar()->setValue(keepPlace ? column : 0);
+}
+
 void TextPane::textReplaced() {
     widest_ = text_.longestLine();
     preedit_.clear();
@@ -195,6 +207,17 @@ void TextPane::selectAll() {
 
 void TextPane::undo() {
     userEdit([this] { return text_.undo(); });
+}
+
+void TextPane::takeBackEdit() {
+    try {
+        if (!text_.undo())
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    textReplaced();
+    caretMoved();
 }
 
 void TextPane::redo() {

@@ -32,6 +32,9 @@ class TextPane : public QAbstractScrollArea {
     // the caret where it was as far as the text reaches; raises no notification and
     // changes nothing when the text is the same. Throws as setBytes does.
     void showBytes(AnsiText bytes);
+    // Takes over a text made ready beforehand, as setBytes does or, with
+    // `keepPlace`, as showBytes does; raises no notification.
+    void take(PaneText&& text, bool keepPlace) noexcept;
 
     [[nodiscard]] int firstVisibleLine() const;
     void scrollToLine(int line);
@@ -57,6 +60,8 @@ class TextPane : public QAbstractScrollArea {
     void selectAll();
     void undo();
     void redo();
+    // Takes back the last edit, when the program cannot follow it; raises no notification.
+    void takeBackEdit();
 
   signals:
     // The user changed the text: typing, cut, paste, undo, redo. Once per edit.
