@@ -51,6 +51,58 @@ std::size_t GapBuffer::find(char byte, std::size_t from, std::size_t to) const {
     return to;
 }
 
+namespace {
+
+// memcmp over blocks finds the first difference at memory speed; the block that
+// holds it is then searched byte by byte.
+[[nodiscard]] std::size_t sameFromStart(const char* a, const char* b, std::size_t length) {
+    constexpr std::size_t kBlock = 4096;
+    std::size_t at = 0;
+    while (at + kBlock <= length && std::memcmp(a + at, b + at, kBlock) == 0)
+        at += kBlock;
+    while (at < length && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+// The same backwards, from the ends of a and b.
+[[nodiscard]] std::size_t sameFromEnd(const char* aEnd, const char* bEnd, std::size_t length) {
+    constexpr std::size_t kBlock = 4096;
+    std::size_t at = 0;
+    while (at + kBlock <= length &&
+           std::memcmp(aEnd - at - kBlock, bEnd - at - kBlock, kBlock) == 0)
+        at += kBlock;
+    while (at < length && aEnd[-1 - static_cast<std::ptrdiff_t>(at)] ==
+                              bEnd[-1 - static_cast<std::ptrdiff_t>(at)])
+        ++at;
+    return at;
+}
+
+} // namespace
+
+std::size_t GapBuffer::commonPrefix(std::string_view other) const {
+    const std::string_view first = front();
+    const std::size_t inFront = std::min(first.size(), other.size());
+    const std::size_t same = sameFromStart(first.data(), other.data(), inFront);
+    if (same < first.size() || same == other.size())
+        return same;
+    other.remove_prefix(same);
+    return same + sameFromStart(back().data(), other.data(), std::min(back().size(), other.size()));
+}
+
+std::size_t GapBuffer::commonSuffix(std::string_view other, std::size_t prefix) const {
+    const std::size_t limit = std::min(size(), other.size()) - prefix;
+    const std::string_view last = back();
+    const std::size_t inBack = std::min(last.size(), limit);
+    const std::size_t same =
+        sameFromEnd(last.data() + last.size(), other.data() + other.size(), inBack);
+    if (same < last.size() || same == limit)
+        return same;
+    const std::string_view first = front();
+    return same + sameFromEnd(first.data() + first.size(), other.data() + other.size() - same,
+                              limit - same);
+}
+
 void GapBuffer::moveGap(std::size_t pos) {
     char* data = store_.data();
     if (pos < gapStart_) {

@@ -33,6 +33,11 @@ class GapBuffer {
     // The position of the first `byte` in from..to, or `to` when there is none.
     [[nodiscard]] std::size_t find(char byte, std::size_t from, std::size_t to) const;
 
+    // How many bytes the text and `other` have in common at their start, and then
+    // at their end without reaching into that start.
+    [[nodiscard]] std::size_t commonPrefix(std::string_view other) const;
+    [[nodiscard]] std::size_t commonSuffix(std::string_view other, std::size_t prefix) const;
+
     // Replaces `removed` bytes at pos with `inserted`, which may not point into the
     // buffer. When memory for a larger gap cannot be had, throws and changes nothing.
     void replace(std::size_t pos, std::size_t removed, std::string_view inserted);

@@ -36,6 +36,19 @@ void PaneText::setText(std::string text) {
     lines.rebuild(bytes);
     bytes_ = std::move(bytes);
     lines_ = std::move(lines);
+    textSet();
+}
+
+void PaneText::setText(std::string text, std::size_t pos, std::size_t removed,
+                       std::size_t inserted) {
+    checkSize(text.size());
+    GapBuffer bytes(std::move(text));
+    lines_.replaced(bytes, pos, removed, inserted);
+    bytes_ = std::move(bytes);
+    textSet();
+}
+
+void PaneText::textSet() {
     history_.clear();
     preferredColumn_.reset();
     caret_ = snapForward(std::min(caret_, size()));

@@ -43,6 +43,10 @@ class PaneText {
     // and the anchor stay where they were as far as the new text reaches. Throws
     // (std::bad_alloc, std::length_error) and changes nothing when the text cannot be held.
     void setText(std::string text);
+    // The same for a text that differs from the current one only in that the
+    // `removed` bytes at pos became `inserted` bytes: the index of lines follows
+    // the change instead of being built anew.
+    void setText(std::string text, std::size_t pos, std::size_t removed, std::size_t inserted);
 
     [[nodiscard]] std::size_t size() const { return bytes_.size(); }
     [[nodiscard]] char operator[](std::size_t pos) const { return bytes_[pos]; }
@@ -116,6 +120,8 @@ class PaneText {
     [[nodiscard]] bool canRedo() const { return history_.canRedo(); }
 
   private:
+    // After the program set the text: no history, the caret within the text.
+    void textSet();
     [[nodiscard]] bool insidePair(std::size_t pos) const;
     [[nodiscard]] std::size_t snapForward(std::size_t pos) const;
     [[nodiscard]] std::size_t snapBackward(std::size_t pos) const;

@@ -89,6 +89,47 @@ TEST(GapBuffer, ReadsAcrossTheGapAndTakesATextOverWithoutLosingIt) {
     EXPECT_EQ(buffer[100005], '\r');
 }
 
+TEST(PaneText, ATextSetAsAChangeIsIndexedAsAFreshOneWould) {
+    std::mt19937 random(11);
+    const std::string alphabet = "xy\r\n\r\n";
+    const auto text = [&](std::size_t size) {
+        std::string bytes(size, 'x');
+        for (char& c : bytes)
+            c = alphabet[random() % alphabet.size()];
+        return bytes;
+    };
+    PaneText pane;
+    pane.setText(text(10000));
+    for (int round = 0; round < 300; ++round) {
+        std::string next = pane.text();
+        const std::size_t pos = random() % (next.size() + 1);
+        const std::size_t removed = std::min<std::size_t>(random() % 50, next.size() - pos);
+        next.replace(pos, removed, text(random() % 50));
+        // Moving the caret first puts the gap somewhere in the middle.
+        pane.setCaret(random() % (pane.size() + 1), false);
+        pane.type("q");
+        pane.backspace();
+        const std::size_t head = pane.bytes().commonPrefix(next);
+        const std::size_t tail = pane.bytes().commonSuffix(next, head);
+        const std::string now = pane.text();
+        const std::size_t shorter = std::min(next.size(), now.size());
+        ASSERT_LE(head + tail, shorter);
+        ASSERT_EQ(now.substr(0, head), next.substr(0, head));
+        ASSERT_EQ(now.substr(now.size() - tail), next.substr(next.size() - tail));
+        // Neither goes less far than it could.
+        ASSERT_TRUE(head == shorter || now[head] != next[head]);
+        ASSERT_TRUE(head + tail == shorter ||
+                    now[now.size() - tail - 1] != next[next.size() - tail - 1]);
+        const std::size_t oldSize = pane.size();
+        const std::size_t newSize = next.size();
+        pane.setText(next, head, oldSize - head - tail, newSize - head - tail);
+        PaneText fresh;
+        fresh.setText(next);
+        ASSERT_EQ(pane.text(), next);
+        ASSERT_EQ(startsOf(pane), startsOf(fresh)) << "round " << round;
+    }
+}
+
 // Runs one random operation on both and says which.
 std::string randomStep(std::mt19937& random, PaneText& pane, PaneModel& model) {
     const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };

@@ -78,15 +78,21 @@ void TextPane::setBytes(AnsiText bytes) {
 }
 
 void TextPane::showBytes(AnsiText bytes) {
+    // Only the lines between the common head and tail of the two texts are indexed anew.
     const GapBuffer& now = text_.bytes();
-    if (bytes.size() == now.size() &&
-        std::string_view(bytes).substr(0, now.front().size()) == now.front() &&
-        std::string_view(bytes).substr(now.front().size()) == now.back())
+    const std::size_t head = now.commonPrefix(bytes);
+    if (head == now.size() && head == bytes.size())
         return;
+    const std::size_t tail = now.commonSuffix(bytes, head);
+    const std::size_t removed = now.size() - head - tail;
+    const std::size_t inserted = bytes.size() - head - tail;
     const int line = firstVisibleLine();
     const int column = horizontalScrollBar()->value();
-    text_.setText(std::move(bytes));
-    textReplaced();
+    text_.setText(std::move(bytes), head, removed, inserted);
+    const std::size_t last = text_.lineOf(head + inserted);
+    for (std::size_t touched = text_.lineOf(head); touched <= last; ++touched)
+        widest_ = std::max(widest_, text_.lineEnd(touched) - text_.lineStart(touched));
+    changed();
     scrollToLine(line);
     horizontalScrollBar()->setValue(column);
 }
@@ -105,6 +111,10 @@ void TextPane::take(PaneText&& text, bool keepPlace) noexcept {
 
 void TextPane::textReplaced() {
     widest_ = text_.longestLine();
+    changed();
+}
+
+void TextPane::changed() {
     preedit_.clear();
     updateScrollBars();
     viewport()->update();

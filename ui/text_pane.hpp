@@ -95,7 +95,9 @@ class TextPane : public QAbstractScrollArea {
     // Shows the caret and starts its blinking anew.
     void lightCaret();
     void offerPrimarySelection();
+    // After the program set a new text, and after any change of it.
     void textReplaced();
+    void changed();
 
     [[nodiscard]] int visibleLines() const;
     [[nodiscard]] qreal columnX(std::size_t column) const;
