@@ -13,6 +13,10 @@ namespace vexlora {
 // The concatenation of the entries of all bytes of input.
 [[nodiscard]] AnsiText decodeText(const SubstitutionTable& table, std::string_view input);
 
+// decodeText of a text kept in two pieces, as a pane keeps it around its gap.
+[[nodiscard]] AnsiText decodeText(const SubstitutionTable& table, std::string_view front,
+                                  std::string_view back);
+
 // Appends the decoded input to out; the output is sized once, from the
 // entries' lengths.
 void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out);

@@ -7,12 +7,15 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 // The icon lives in this static library, so its resource must be registered by hand.
 static void registerIcons() {
@@ -26,19 +29,6 @@ constexpr char kControlNumber[] = "controlNumber";
 constexpr int kClientWidth = 1000;
 constexpr int kClientHeight = 640;
 constexpr int kTimerPeriodMs = 500;
-
-// The pane font: "Courier" 8 points, its height rounded as the platform's MulDiv does.
-QFont paneFont(int dotsPerInchY) {
-    QFont font(QStringLiteral("Courier"));
-    // Where no Courier is installed, FreeMono, a Courier look-alike that also
-    // draws the control pictures and Cyrillic: a text mixing them then needs no
-    // font fallback, which makes the layout of long lines several times slower.
-    font.setFamilies({QStringLiteral("Courier"), QStringLiteral("FreeMono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize((8 * dotsPerInchY + 36) / 72);
-    font.setWeight(QFont::Normal);
-    return font;
-}
 
 } // namespace
 
@@ -69,13 +59,6 @@ MainWindow::MainWindow() {
     connect(timer_, &QTimer::timeout, this, [this] { emit raised(Event{EventKind::Timer}); });
     timer_->start(kTimerPeriodMs);
 
-    const QFont font = paneFont(logicalDpiY());
-    for (TextPane* pane : {inputPane_, outputPane_}) {
-        pane->setFont(font);
-        // Tab stops every eight characters, as the platform's edit fields have them.
-        pane->setTabStopDistance(8 * QFontMetricsF(font).averageCharWidth());
-    }
-
     createSlider(area);
     createSubstitutionField(area);
     // The menu bar takes its height from the client area: the window keeps its size.
@@ -90,9 +73,17 @@ MainWindow::MainWindow() {
 void MainWindow::showCentred() {
     placeWindow();
     show();
-    // The frame is known only once shown; centre the outer rectangle again.
-    placeWindow();
     activateWindow();
+}
+
+// A window manager adds its frame only after the window is mapped, and moves the
+// window into it: the outer rectangle is centred again once the frame is known.
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (frameCentred_ || windowHandle() == nullptr || windowHandle()->frameMargins().isNull())
+        return;
+    frameCentred_ = true;
+    placeWindow();
 }
 
 void MainWindow::placeWindow() {
@@ -122,12 +113,16 @@ void MainWindow::createPanes(QWidget* area) {
     number(inputPane_, kInputPane, QStringLiteral("InputPane"));
     connect(inputPane_, &TextPane::edited, this,
             [this] { notify(kInputPane, NotificationType::TextChange); });
+    connect(inputPane_, &TextPane::outOfMemory, this,
+            [this] { emit raised(Event{EventKind::OutOfMemory}); });
 
     outputPane_ = new TextPane(area);
     outputPane_->setGeometry(500, 0, 500, 340);
     number(outputPane_, kOutputPane, QStringLiteral("OutputPane"));
     connect(outputPane_, &TextPane::edited, this,
             [this] { notify(kOutputPane, NotificationType::TextChange); });
+    connect(outputPane_, &TextPane::outOfMemory, this,
+            [this] { emit raised(Event{EventKind::OutOfMemory}); });
 }
 
 void MainWindow::createSlider(QWidget* area) {
@@ -153,7 +148,7 @@ void MainWindow::createSubstitutionField(QWidget* area) {
     substitutionField_->setBytes("podst");
     substitutionField_->setToolTip(QStringLiteral("Подстановка"));
     number(substitutionField_, kSubstitutionField, QStringLiteral("SubstitutionField"));
-    connect(substitutionField_, &QLineEdit::textEdited, this,
+    connect(substitutionField_, &LineField::edited, this,
             [this] { notify(kSubstitutionField, NotificationType::TextChange); });
 }
 
@@ -165,7 +160,7 @@ void MainWindow::createCells(QWidget* area) {
         const AnsiText self = code == 0 ? AnsiText() : AnsiText(1, static_cast<char>(code));
         cell->setToolTip(QString::number(code) + u':' + toCellString(self));
         number(cell, code, QStringLiteral("cell%1").arg(code));
-        connect(cell, &QLineEdit::textEdited, this,
+        connect(cell, &LineField::edited, this,
                 [this, code] { notify(code, NotificationType::TextChange); });
         cells_[code] = cell;
     }
@@ -183,6 +178,11 @@ void MainWindow::stopTimer() {
 
 int MainWindow::sliderPosition() const {
     return slider_->sliderPosition();
+}
+
+void MainWindow::setSliderPosition(int position) {
+    const QSignalBlocker blocker(slider_);
+    slider_->setValue(position);
 }
 
 void MainWindow::setWindowTitleWidth(int width) {
@@ -243,10 +243,18 @@ void MainWindow::sendEditRequest(int number, CommandId request) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        notify(controlNumberOf(watched), NotificationType::FocusGained);
-    else if (event->type() == QEvent::FocusOut)
-        notify(controlNumberOf(watched), NotificationType::FocusLost);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut)
+        return QMainWindow::eventFilter(watched, event);
+    // A menu or a popup takes the keyboard for a while but does not move the
+    // focus: the field keeps it, so nothing is raised. The slider reports only
+    // what it does to its value, never its focus.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const int control = controlNumberOf(watched);
+    if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason &&
+        control != kWidthSlider)
+        notify(control, type == QEvent::FocusIn ? NotificationType::FocusGained
+                                                : NotificationType::FocusLost);
     return QMainWindow::eventFilter(watched, event);
 }
 
