@@ -56,56 +56,18 @@ void appendShortLines(std::string_view text, std::size_t width, std::size_t& col
     out.resize(at + grown);
 }
 
-// Lines up to this width are copied in blocks of kLineBlock bytes, which may run past the
-// line into bytes that the next line overwrites; wider ones are appended as they are.
-constexpr std::size_t kLineBlock = 32;
-constexpr std::size_t kBlockedLine = 4096;
-
-void copyInBlocks(char* dst, const char* src, std::size_t length) {
-    for (std::size_t k = 0; k < length; k += kLineBlock)
-        std::memcpy(dst + k, src + k, kLineBlock);
-}
-
-// Appends text cut at `width` (above kShortLine), the current line already holding
-// `column` bytes: sized once, each line copied in blocks while the text has bytes enough
-// behind it for the last block to read.
+// Longer lines are appended as they are, which spares the zero fill of a resize.
 void appendLongLines(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
-    if (width > kBlockedLine) {
-        while (!text.empty()) {
-            const std::size_t take = std::min(width - column, text.size());
-            out.append(text.data(), take);
-            text.remove_prefix(take);
-            column += take;
-            if (column == width) {
-                out.append("\r\n", 2);
-                column = 0;
-            }
-        }
-        return;
-    }
-    const std::size_t at = out.size();
-    const std::size_t grown = text.size() + 2 * ((column + text.size()) / width);
-    out.resize(at + grown + kLineBlock);
-    char* dst = out.data() + at;
-    const char* src = text.data();
-    const char* const end = src + text.size();
-    while (src != end) {
-        const std::size_t take = std::min(width - column, static_cast<std::size_t>(end - src));
-        if (static_cast<std::size_t>(end - src) >= take + kLineBlock)
-            copyInBlocks(dst, src, take);
-        else
-            std::memcpy(dst, src, take);
-        dst += take;
-        src += take;
+    while (!text.empty()) {
+        const std::size_t take = std::min(width - column, text.size());
+        out.append(text.data(), take);
+        text.remove_prefix(take);
         column += take;
         if (column == width) {
-            dst[0] = '\r';
-            dst[1] = '\n';
-            dst += 2;
+            out.append("\r\n", 2);
             column = 0;
         }
     }
-    out.resize(at + grown);
 }
 
 } // namespace
