@@ -12,16 +12,6 @@ namespace {
     return longest;
 }
 
-// Lower-cased entries decode to the lower-cased text the capitaliser starts from.
-[[nodiscard]] SubstitutionTable lowerCasedWhenCapitalised(SubstitutionTable table,
-                                                          const TextOptions& options) {
-    if (options.caps) {
-        for (TableEntry& entry : table.entries)
-            entry = lowerCased(entry);
-    }
-    return table;
-}
-
 } // namespace
 
 RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& options,
@@ -29,7 +19,7 @@ RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& optio
     : // Input bytes per decoding step, so that a step never decodes to more than the budget.
       bytesPerStep_(
           std::max<std::size_t>(1, decodedBudget / std::max<std::size_t>(1, longestEntry(table)))),
-      decoder_(lowerCasedWhenCapitalised(std::move(table), options)), utf8Output_(options.utf8) {
+      decoder_(table), utf8Output_(options.utf8) {
     if (options.utf8)
         utf8Input_.emplace();
     if (options.caps)
@@ -69,7 +59,7 @@ void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
         decoder_.append(step, decoded_);
         std::string_view text = decoded_;
         if (capitaliser_) {
-            capitaliser_->repairLowerCased(decoded_);
+            capitaliser_->repairInPlace(decoded_);
             text = decoded_;
         }
         if (wrapper_) {

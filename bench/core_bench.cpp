@@ -194,16 +194,19 @@ void decodeTextProgramHeap(benchmark::State& state, const SubstitutionTable& tab
     decodeTextFresh(state, table);
 }
 
-// The capitalisation repair as the recoder runs it: on text already lower-cased.
-void capitaliseLowered(benchmark::State& state, CapsMode mode, const caps_kernels::Kernel& kernel) {
-    static const AnsiText lowered = lowerCased(sampleText());
-    AnsiText out(lowered.size(), '\0');
+// The capitalisation repair as the recoder runs it, where the decoded text stands.
+void capitalise(benchmark::State& state, CapsMode mode, const caps_kernels::Kernel& kernel) {
+    const std::string& input = sampleText();
+    AnsiText text;
     for (auto _ : state) {
+        state.PauseTiming();
+        text = input;
+        state.ResumeTiming();
         bool raise = true;
-        benchmark::DoNotOptimize(kernel.repair(mode, raise, lowered, out.data()));
+        benchmark::DoNotOptimize(kernel.repair(mode, raise, text, text.data()));
         benchmark::ClobberMemory();
     }
-    countBytes(state, lowered.size());
+    countBytes(state, input.size());
 }
 
 void toUtf8(benchmark::State& state) {
@@ -280,9 +283,9 @@ void registerAll() {
     }
     for (const caps_kernels::Kernel& kernel : caps_kernels::availableKernels()) {
         const std::string suffix = std::string("/") + kernel.name;
-        benchmark::RegisterBenchmark(("capitalise/sentences" + suffix).c_str(), capitaliseLowered,
+        benchmark::RegisterBenchmark(("capitalise/sentences" + suffix).c_str(), capitalise,
                                      CapsMode::Sentences, kernel);
-        benchmark::RegisterBenchmark(("capitalise/words" + suffix).c_str(), capitaliseLowered,
+        benchmark::RegisterBenchmark(("capitalise/words" + suffix).c_str(), capitalise,
                                      CapsMode::Words, kernel);
     }
     benchmark::RegisterBenchmark("cp1251ToUtf8", toUtf8);

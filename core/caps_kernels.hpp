@@ -1,7 +1,7 @@
 #pragma once
-// The kernels behind Capitaliser: they raise the letters of a text that is already
-// lower-cased and, in the Words mode, drop its spaces. Internal to the core; the tests
-// run every kernel the processor has against the scalar one.
+// The kernels behind Capitaliser: they lower-case a text, raise the letters the repair
+// raises and, in the Words mode, drop the spaces. Internal to the core; the tests run
+// every kernel the processor has against a reference.
 
 #include "tools.hpp"
 
@@ -13,10 +13,10 @@ namespace vexlora::caps_kernels {
 
 struct Kernel {
     const char* name;
-    // Writes the repaired `lowered` to out, which holds lowered.size() bytes and may be
-    // lowered.data() itself, and returns how many it wrote. `raise` says whether the next
-    // letter is raised, before and after.
-    std::size_t (*repair)(CapsMode mode, bool& raise, std::string_view lowered, char* out);
+    // Writes the repaired text to out, which holds text.size() bytes and may be text.data()
+    // itself, and returns how many it wrote. `raise` says whether the next letter is
+    // raised, before and after.
+    std::size_t (*repair)(CapsMode mode, bool& raise, std::string_view text, char* out);
 };
 
 // The portable reference.

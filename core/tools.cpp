@@ -14,19 +14,15 @@ std::optional<std::int32_t> parseSplitWidth(std::string_view answer) {
 }
 
 void Capitaliser::feed(std::string_view text, AnsiText& out) {
-    feedLowerCased(lowerCased(text), out);
-}
-
-void Capitaliser::feedLowerCased(std::string_view lowered, AnsiText& out) {
     const std::size_t at = out.size();
-    out.resize(at + lowered.size());
+    out.resize(at + text.size());
     const std::size_t written =
-        caps_kernels::bestKernel().repair(mode_, raise_, lowered, out.data() + at);
+        caps_kernels::bestKernel().repair(mode_, raise_, text, out.data() + at);
     out.resize(at + written);
 }
 
-void Capitaliser::repairLowerCased(AnsiText& lowered) {
-    lowered.resize(caps_kernels::bestKernel().repair(mode_, raise_, lowered, lowered.data()));
+void Capitaliser::repairInPlace(AnsiText& text) {
+    text.resize(caps_kernels::bestKernel().repair(mode_, raise_, text, text.data()));
 }
 
 AnsiText capitaliseSentences(std::string_view text) {

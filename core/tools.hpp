@@ -27,15 +27,11 @@ class Capitaliser {
   public:
     explicit Capitaliser(CapsMode mode) : mode_(mode) {}
     void feed(std::string_view text, AnsiText& out);
-    // The same for a text that is already lower-cased, which spares the lower-casing: a
-    // caller that produces the text can lower-case it on the way (a decoding table with
-    // lower-cased entries gives the lower-cased decoded text).
-    void feedLowerCased(std::string_view lowered, AnsiText& out);
-    // feedLowerCased on a text repaired where it stands (the Words mode shortens it),
-    // which spares the copy.
-    void repairLowerCased(AnsiText& lowered);
+    // The same on a text repaired where it stands (the Words mode shortens it), which
+    // spares the copy.
+    void repairInPlace(AnsiText& text);
 
-  private:
+private:
     CapsMode mode_;
     bool raise_ = true;
 };

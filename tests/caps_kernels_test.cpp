@@ -77,23 +77,22 @@ class CapsKernel : public ::testing::TestWithParam<const char*> {
             GTEST_SKIP() << "this processor lacks " << GetParam();
     }
 
-    // The kernel over the lower-cased text, started in both states, against the reference.
+    // The kernel, started in both states, against the reference; into another buffer and
+    // where the text stands.
     void expectMatchesReference(std::string_view text) {
-        const std::string lowered = lowerCased(text);
         for (const CapsMode mode : {CapsMode::Sentences, CapsMode::Words}) {
             for (const bool initial : {true, false}) {
                 bool expectedRaise = initial;
                 const std::string expected = referenceRepair(mode, text, expectedRaise);
                 const char* const name = mode == CapsMode::Sentences ? "sentences" : "words";
                 bool raise = initial;
-                std::string out(lowered.size(), '\x5A');
-                out.resize(kernel_->repair(mode, raise, lowered, out.data()));
+                std::string out(text.size(), '\x5A');
+                out.resize(kernel_->repair(mode, raise, text, out.data()));
                 EXPECT_EQ(out, expected)
                     << name << ", " << text.size() << " bytes, raise " << initial;
                 EXPECT_EQ(raise, expectedRaise) << "state after " << text.size() << " bytes";
-                // The same where the text stands.
                 bool inPlaceRaise = initial;
-                std::string inPlace = lowered;
+                std::string inPlace(text);
                 inPlace.resize(kernel_->repair(mode, inPlaceRaise, inPlace, inPlace.data()));
                 EXPECT_EQ(inPlace, expected) << name << " in place, " << text.size() << " bytes";
                 EXPECT_EQ(inPlaceRaise, expectedRaise);
@@ -151,20 +150,23 @@ TEST(CapsKernels, TheChosenKernelIsTheLastAvailable) {
     EXPECT_STREQ(bestKernel().name, kernels.back().name);
 }
 
-TEST(Capitaliser, LowerCasedInputGivesWhatFeedGives) {
+TEST(Capitaliser, RepairInPlaceGivesWhatFeedGives) {
     std::mt19937 random(3);
     const std::string text = randomText(random, 5000, kDenseAlphabet);
     for (const CapsMode mode : {CapsMode::Sentences, CapsMode::Words}) {
-        Capitaliser fromText(mode);
-        Capitaliser fromLowered(mode);
+        Capitaliser fed(mode);
+        Capitaliser inPlace(mode);
         AnsiText a = "head";
         AnsiText b = "head";
         for (std::size_t at = 0, piece = 1; at < text.size();
              at += piece, piece = piece * 7 % 61 + 1) {
-            fromText.feed(std::string_view(text).substr(at, piece), a);
-            fromLowered.feedLowerCased(lowerCased(std::string_view(text).substr(at, piece)), b);
+            const std::string_view part = std::string_view(text).substr(at, piece);
+            fed.feed(part, a);
+            AnsiText repaired(part);
+            inPlace.repairInPlace(repaired);
+            b += repaired;
         }
-        EXPECT_EQ(a, b);
+        EXPECT_EQ(b, a);
     }
 }
 
