@@ -224,6 +224,7 @@ stage_costs() {
         read -r m2 lo2 hi2 <<<"${stats[iconv-from]}"
         both="$((m1 + m2)) $((lo1 + lo2)) $((hi1 + hi2))"
         report_ratio "--utf8 against both iconv runs" min 2 "$both" "${stats[utf8-both]}"
+        echo "  iconv to UTF-8 ${stats[iconv-to]% * *} ms, from UTF-8 ${stats[iconv-from]% * *} ms (medians)"
     fi
     if [[ -n ${stats[translit]:-} ]]; then
         report_ratio "translit-icao.charset / plain" none - "${stats[plain]}" "${stats[translit]}"
