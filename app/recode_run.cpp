@@ -1,13 +1,17 @@
 #include "recode_run.hpp"
 
+#include "charset_detector.hpp"
 #include "recode_io.hpp"
 #include "recode_options.hpp"
 #include "recode_pipeline.hpp"
 
 #include "core/charset.hpp"
+#include "core/codepage.hpp"
+#include "core/codepage_guess.hpp"
 #include "core/file_io.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -17,15 +21,17 @@ namespace {
 // Small enough that the chunk and its decoded copy stay in the processor's L2
 // cache: measured twice as fast as 256 KiB on a 256 MiB file.
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
+// How much of the input a guess reads; kept and recoded first by --codepage auto.
+constexpr std::size_t kGuessPrefix = std::size_t{1} << 20;
 constexpr std::string_view kStandardInput = "standard input";
-constexpr std::string_view kStandardOutput = "standard output";
 
 struct InputFile {
     std::string name;
     int fd;
 };
 
-// The inputs, all opened before anything is written; closed when done.
+// The inputs, all opened before anything is written, read one after the other
+// as one stream; closed when done.
 class InputFiles {
   public:
     InputFiles() = default;
@@ -46,23 +52,36 @@ class InputFiles {
         int error = 0;
         const int fd = openInput(name, error);
         if (fd < 0)
-            return failure("cannot open", name, error);
+            return failure(name, error);
         files_.push_back({name, fd});
         return std::nullopt;
     }
-    [[nodiscard]] const std::vector<InputFile>& files() const { return files_; }
+    // Fills `buffer` with up to `size` bytes of the stream: 0 at its end, -1
+    // after reporting a read error.
+    [[nodiscard]] ssize_t read(char* buffer, std::size_t size) {
+        while (next_ < files_.size()) {
+            const ssize_t n = readSome(files_[next_].fd, buffer, size);
+            if (n < 0) {
+                reportError(failure(files_[next_].name, errno));
+                return -1;
+            }
+            if (n > 0)
+                return n;
+            ++next_;
+        }
+        return 0;
+    }
 
   private:
     std::vector<InputFile> files_;
+    std::size_t next_ = 0;
 };
 
 [[nodiscard]] std::optional<std::string> readCharsetFile(const std::string& path,
                                                          AnsiText& contents) {
     FileRead read = readTextFile(path);
-    if (read.status == FileRead::Status::CannotOpen)
-        return failure("cannot open", path, read.error);
     if (read.status != FileRead::Status::Ok)
-        return failure("cannot read", path, read.error);
+        return failure(path, read.error);
     contents = std::move(read.bytes);
     return std::nullopt;
 }
@@ -70,10 +89,8 @@ class InputFiles {
 [[nodiscard]] std::optional<std::string> saveCharsetFile(const SubstitutionTable& table,
                                                          const std::string& path) {
     const FileWrite written = writeFileReplacing(path, writeCharset(table));
-    if (written.status == FileWrite::Status::CannotCreate)
-        return failure("cannot create", path, written.error);
-    if (written.status == FileWrite::Status::WriteFailed)
-        return failure("cannot write", path, written.error);
+    if (written.status != FileWrite::Status::Ok)
+        return failure(path, written.error);
     return std::nullopt;
 }
 
@@ -81,9 +98,11 @@ template <class... Handlers> struct Overloaded : Handlers... { using Handlers::o
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Applies the table options in order; `charsets` holds the contents of the
-// --charset files in the same order. Returns the failure to report, or nothing.
+// --charset files in the same order, `guessed` the page --codepage auto stands
+// for. Returns the failure to report, or nothing.
 [[nodiscard]] std::optional<std::string> applyTableActions(const std::vector<TableAction>& actions,
                                                            const std::vector<AnsiText>& charsets,
+                                                           std::string_view guessed,
                                                            SubstitutionTable& table) {
     std::size_t nextCharset = 0;
     for (const TableAction& action : actions) {
@@ -111,7 +130,12 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
                 },
                 [&](const SaveCharsetAction& a) { return saveCharsetFile(table, a.path); },
                 [&](const CodePageAction& a) -> std::optional<std::string> {
-                    table = a.table;
+                    const std::string_view name = a.name == kGuessedCodePage ? guessed : a.name;
+                    auto page = codePageTable(name);
+                    if (!page)
+                        return "code page " + std::string(name) +
+                               ": the C library has no converter for it";
+                    table = std::move(*page);
                     return std::nullopt;
                 },
             },
@@ -122,48 +146,85 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
     return std::nullopt;
 }
 
+[[nodiscard]] bool wantsGuess(const ParsedCommandLine& parsed) {
+    if (parsed.request == ParsedCommandLine::Request::Guess)
+        return true;
+    for (const TableAction& action : parsed.options.tableActions) {
+        const auto* page = std::get_if<CodePageAction>(&action);
+        if (page != nullptr && page->name == kGuessedCodePage)
+            return true;
+    }
+    return false;
+}
+
+// One line of --guess: the page, its bundled charset file and the confidence.
+[[nodiscard]] std::string guessLine(const CodePageCandidate& candidate) {
+    std::string file;
+    for (const char c : candidate.name)
+        file += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    char confidence[16];
+    std::snprintf(confidence, sizeof confidence, "%.2f", candidate.confidence);
+    return std::string(candidate.name) + "  " + file + ".charset  " + confidence;
+}
+
+// Why nothing was guessed, or nothing for a guess.
+[[nodiscard]] std::optional<std::string> unguessed(const CodePageGuess& guess) {
+    switch (guess.outcome) {
+    case CodePageGuess::Outcome::NoCyrillicLetters:
+        return "no Cyrillic letters in the input, so no code page to tell";
+    case CodePageGuess::Outcome::Utf8Text:
+        return "the input is UTF-8 text, none of the code pages (see --from-utf8)";
+    case CodePageGuess::Outcome::Guessed:
+        break;
+    }
+    return std::nullopt;
+}
+
 [[nodiscard]] int printAndExit(std::string_view text) {
     try {
         writeOutput(text);
     } catch (const OutputFailure& failed) {
         if (failed.error != EPIPE)
-            reportError(failure("cannot write", kStandardOutput, failed.error));
+            reportError(failure("write error", failed.error));
         return kExitFileError;
     }
     return kExitSuccess;
 }
 
-// Streams every input through the pipeline to standard output.
-[[nodiscard]] int recodeInputs(const InputFiles& inputs, RecodePipeline& pipeline) {
+// Some file systems report a failed write only when the file is closed; a
+// standard output that was never open had nothing written to it.
+[[nodiscard]] int closeOutput() {
+    if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
+        reportError(failure("write error", errno));
+        return kExitFileError;
+    }
+    return kExitSuccess;
+}
+
+// Streams `prefix`, then the rest of the inputs, through the pipeline to standard output.
+[[nodiscard]] int recodeInputs(std::string_view prefix, InputFiles& inputs,
+                               RecodePipeline& pipeline) {
     const auto buffer = std::make_unique<char[]>(kReadChunk);
     const OutputSink sink = [](std::string_view bytes) { writeOutput(bytes); };
     try {
-        for (const InputFile& input : inputs.files()) {
-            for (;;) {
-                const ssize_t n = readSome(input.fd, buffer.get(), kReadChunk);
-                if (n < 0) {
-                    reportError(failure("cannot read", input.name, errno));
-                    return kExitFileError;
-                }
-                if (n == 0)
-                    break;
-                pipeline.feed({buffer.get(), static_cast<std::size_t>(n)}, sink);
-            }
+        for (; !prefix.empty(); prefix.remove_prefix(std::min(prefix.size(), kReadChunk)))
+            pipeline.feed(prefix.substr(0, kReadChunk), sink);
+        for (;;) {
+            const ssize_t n = inputs.read(buffer.get(), kReadChunk);
+            if (n < 0)
+                return kExitFileError;
+            if (n == 0)
+                break;
+            pipeline.feed({buffer.get(), static_cast<std::size_t>(n)}, sink);
         }
         pipeline.finish(sink);
     } catch (const OutputFailure& failed) {
         // A reader that went away (a closed pipe) is no news to report.
         if (failed.error != EPIPE)
-            reportError(failure("cannot write", kStandardOutput, failed.error));
+            reportError(failure("write error", failed.error));
         return kExitFileError;
     }
-    // Some file systems report a failed write only when the file is closed;
-    // a standard output that was never open had nothing written to it.
-    if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
-        reportError(failure("cannot write", kStandardOutput, errno));
-        return kExitFileError;
-    }
-    return kExitSuccess;
+    return closeOutput();
 }
 
 } // namespace
@@ -174,12 +235,15 @@ int runRecoder(const std::vector<std::string>& args) {
     case ParsedCommandLine::Request::Help:
         return printAndExit(helpText());
     case ParsedCommandLine::Request::Version:
-        return printAndExit("vexlora-recode " VEXLORA_VERSION "\n");
+        return printAndExit(versionText());
+    case ParsedCommandLine::Request::ListCodePages:
+        return printAndExit(codePageListText());
     case ParsedCommandLine::Request::Error:
         reportError(parsed.error);
-        reportError(usageLine() + " (see --help)");
+        reportLine("Try 'vexlora-recode --help' for more information.");
         return kExitUsage;
     case ParsedCommandLine::Request::Recode:
+    case ParsedCommandLine::Request::Guess:
         break;
     }
     const RecodeOptions& options = parsed.options;
@@ -204,13 +268,58 @@ int runRecoder(const std::vector<std::string>& args) {
         }
     }
 
+    // The guess reads a bounded prefix, which the recoding then takes first.
+    std::string prefix;
+    std::string_view guessed = "WINDOWS-1251";
+    if (wantsGuess(parsed)) {
+        prefix.resize(kGuessPrefix);
+        std::size_t filled = 0;
+        while (filled < prefix.size()) {
+            const ssize_t n = inputs.read(prefix.data() + filled, prefix.size() - filled);
+            if (n < 0)
+                return kExitFileError;
+            if (n == 0)
+                break;
+            filled += static_cast<std::size_t>(n);
+        }
+        prefix.resize(filled);
+        const std::string asTableReadsIt = options.fromUtf8 ? utf8ToCp1251(prefix) : prefix;
+        const CodePageGuess guess = guessCodePage(asTableReadsIt, detectedCodePage(asTableReadsIt));
+        const auto reason = unguessed(guess);
+        if (parsed.request == ParsedCommandLine::Request::Guess) {
+            if (reason) {
+                reportError(*reason);
+                return kExitFileError;
+            }
+            std::string lines;
+            for (const CodePageCandidate& candidate : guess.ranked) {
+                lines += guessLine(candidate) + "\n";
+                if (!options.verbose)
+                    break;
+            }
+            const int status = printAndExit(lines);
+            return status == kExitSuccess ? closeOutput() : status;
+        }
+        // Text without Cyrillic letters reads the same through every page.
+        if (guess.outcome == CodePageGuess::Outcome::Utf8Text) {
+            reportError(*reason);
+            return kExitFileError;
+        }
+        if (guess.outcome == CodePageGuess::Outcome::Guessed) {
+            guessed = guess.ranked.front().name;
+            if (options.verbose)
+                reportError("guessed " + guessLine(guess.ranked.front()));
+        }
+    }
+
     SubstitutionTable table = identityTable();
-    if (auto error = applyTableActions(options.tableActions, charsets, table)) {
+    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table)) {
         reportError(*error);
         return kExitFileError;
     }
-    RecodePipeline pipeline(std::move(table), {options.caps, options.width, options.utf8});
-    return recodeInputs(inputs, pipeline);
+    RecodePipeline pipeline(std::move(table),
+                            {options.caps, options.width, options.fromUtf8, options.toUtf8});
+    return recodeInputs(prefix, inputs, pipeline);
 }
 
 } // namespace vexlora
