@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -180,12 +181,17 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
     return std::nullopt;
 }
 
+// Standard output's failure, as coreutils say it.
+[[nodiscard]] std::string writeError(int error) {
+    return std::string("write error: ") + std::strerror(error);
+}
+
 [[nodiscard]] int printAndExit(std::string_view text) {
     try {
         writeOutput(text);
     } catch (const OutputFailure& failed) {
         if (failed.error != EPIPE)
-            reportError(failure("write error", failed.error));
+            reportError(writeError(failed.error));
         return kExitFileError;
     }
     return kExitSuccess;
@@ -195,7 +201,7 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 // standard output that was never open had nothing written to it.
 [[nodiscard]] int closeOutput() {
     if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
-        reportError(failure("write error", errno));
+        reportError(writeError(errno));
         return kExitFileError;
     }
     return kExitSuccess;
@@ -221,7 +227,7 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
     } catch (const OutputFailure& failed) {
         // A reader that went away (a closed pipe) is no news to report.
         if (failed.error != EPIPE)
-            reportError(failure("write error", failed.error));
+            reportError(writeError(failed.error));
         return kExitFileError;
     }
     return closeOutput();
