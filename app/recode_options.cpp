@@ -334,7 +334,7 @@ Text:
 
 Finding the code page:
       --guess               print the most likely code page of the input (its
-                              first 1 MiB, as the table would read it), its
+                              first 256 KiB, as the table would read it), its
                               bundled charset file and a confidence
       --verbose             with --guess, all the code pages ranked; with
                               --codepage=auto, the guess on standard error

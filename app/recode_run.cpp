@@ -23,7 +23,10 @@ namespace {
 // cache: measured twice as fast as 256 KiB on a 256 MiB file.
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
 // How much of the input a guess reads; kept and recoded first by --codepage auto.
-constexpr std::size_t kGuessPrefix = std::size_t{1} << 20;
+constexpr std::size_t kGuessPrefix = std::size_t{256} << 10;
+// The detector keeps what it is given and takes half a second for a MiB, while it
+// only matters between nearly equal readings, which short texts give.
+constexpr std::size_t kDetectorPrefix = std::size_t{64} << 10;
 constexpr std::string_view kStandardInput = "standard input";
 
 struct InputFile {
@@ -289,8 +292,10 @@ int runRecoder(const std::vector<std::string>& args) {
             filled += static_cast<std::size_t>(n);
         }
         prefix.resize(filled);
-        const std::string asTableReadsIt = options.fromUtf8 ? utf8ToCp1251(prefix) : prefix;
-        const CodePageGuess guess = guessCodePage(asTableReadsIt, detectedCodePage(asTableReadsIt));
+        const std::string converted = options.fromUtf8 ? utf8ToCp1251(prefix) : std::string();
+        const std::string_view asTableReadsIt = options.fromUtf8 ? converted : prefix;
+        const CodePageGuess guess = guessCodePage(
+            asTableReadsIt, detectedCodePage(asTableReadsIt.substr(0, kDetectorPrefix)));
         const auto reason = unguessed(guess);
         if (parsed.request == ParsedCommandLine::Request::Guess) {
             if (reason) {
