@@ -83,7 +83,8 @@ class InputFiles {
 
 [[nodiscard]] std::optional<std::string> readCharsetFile(const std::string& path,
                                                          AnsiText& contents) {
-    FileRead read = readTextFile(path);
+    // Read to the end, so that a pipe, a FIFO or a /proc file gives all it has.
+    FileRead read = readFileToEnd(path);
     if (read.status != FileRead::Status::Ok)
         return failure(path, read.error);
     contents = std::move(read.bytes);

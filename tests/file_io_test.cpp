@@ -3,15 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <grp.h>
 #include <iterator>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,7 +39,7 @@ constexpr bool kUnderAddressSanitizer = true;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// Permission bits do not stop the superuser, so tests that rely on them skip there.
+// Permission bits do not stop the superuser.
 bool runningAsRoot() {
     return ::geteuid() == 0;
 }
@@ -42,21 +50,20 @@ struct Outcome {
     int error;
 };
 
-// Runs call() where permission bits apply: as it is for an ordinary user, and
-// for the superuser, whom they do not stop, in a child process that has become
-// the "nobody" user and owns the test folder.
-template <typename Call> Outcome withPermissionsApplying(const fs::path& folder, Call call) {
+constexpr uid_t kNobody = 65534;
+
+// Runs call() as an ordinary user, whom permission bits stop: as it is when the
+// suite does not run as root, otherwise in a child process that has become the
+// "nobody" user with `groups` as its supplementary groups.
+template <typename Call> Outcome asOrdinaryUser(Call call, const std::vector<gid_t>& groups = {}) {
     if (!runningAsRoot()) {
         const auto result = call();
         return {static_cast<int>(result.status), result.error};
     }
-    constexpr uid_t kNobody = 65534;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
-    EXPECT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kNobody) != 0 ||
+            ::setuid(kNobody) != 0)
             ::_exit(255);
         const auto result = call();
         ::_exit(static_cast<int>(result.status) * 64 + (result.error & 63));
@@ -67,6 +74,36 @@ template <typename Call> Outcome withPermissionsApplying(const fs::path& folder,
     const int code = WEXITSTATUS(wait);
     EXPECT_NE(code, 255) << "could not become the nobody user";
     return {code / 64, code % 64};
+}
+
+// An ordinary user who belongs to a second group besides their own: "nobody"
+// with an extra group when the suite runs as root, else the user running it.
+struct OrdinaryUser {
+    uid_t user;
+    gid_t secondGroup;
+};
+
+std::optional<OrdinaryUser> ordinaryUserWithASecondGroup() {
+    if (runningAsRoot())
+        return OrdinaryUser{kNobody, 4321};
+    std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)));
+    groups.resize(
+        static_cast<std::size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+    for (const gid_t group : groups)
+        if (group != ::getegid())
+            return OrdinaryUser{::geteuid(), group};
+    return std::nullopt;
+}
+
+// Runs call() where permission bits apply, as the owner of the test folder and
+// everything in it.
+template <typename Call> Outcome withPermissionsApplying(const fs::path& folder, Call call) {
+    if (runningAsRoot()) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+        EXPECT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    return asOrdinaryUser(call);
 }
 
 std::string contentsOf(const fs::path& path) {
@@ -124,17 +161,21 @@ class FileIoTest : public ::testing::Test {
 // test ends, even on a failed assertion.
 class InjectedCalls {
   public:
-    InjectedCalls(file_io_internal::ReadCall read, file_io_internal::WriteCall write) {
+    InjectedCalls(file_io_internal::ReadCall read, file_io_internal::WriteCall write,
+                  file_io_internal::OpenAtCall openAt = nullptr) {
         if (read != nullptr)
             file_io_internal::readCall = read;
         if (write != nullptr)
             file_io_internal::writeCall = write;
+        if (openAt != nullptr)
+            file_io_internal::openAtCall = openAt;
     }
     InjectedCalls(const InjectedCalls&) = delete;
     InjectedCalls& operator=(const InjectedCalls&) = delete;
     ~InjectedCalls() {
         file_io_internal::readCall = ::read;
         file_io_internal::writeCall = ::write;
+        file_io_internal::openAtCall = file_io_internal::realOpenAt;
     }
 };
 
@@ -175,6 +216,11 @@ ssize_t tricklingRead(int fd, void* buffer, std::size_t count) {
 ssize_t readIoError(int, void*, std::size_t) {
     return failWith(EIO);
 }
+ssize_t readIoErrorAfterAFirstPiece(int fd, void* buffer, std::size_t count) {
+    if (callCount++ == 0)
+        return ::read(fd, buffer, std::min<std::size_t>(count, 4));
+    return failWith(EIO);
+}
 
 // The file changes after its size was taken and before the first byte is read.
 fs::path changingFile;
@@ -189,6 +235,42 @@ ssize_t readAfterShrinking(int fd, void* buffer, std::size_t count) {
     return ::read(fd, buffer, count);
 }
 
+// The process dies in the middle of a save, as by kill -9.
+ssize_t killedAfterAFirstWrite(int fd, const void* buffer, std::size_t count) {
+    if (callCount++ == 0)
+        return ::write(fd, buffer, count / 2);
+    ::raise(SIGKILL);
+    return failWith(EINTR);
+}
+
+// A file system or a kernel without unnamed files, refusing O_TMPFILE as it would.
+int unnamedFileError = 0;
+int openAtWithoutUnnamedFiles(int folder, const char* name, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = unnamedFileError;
+        return -1;
+    }
+    return ::openat(folder, name, flags, mode);
+}
+
+// The two ways of reading a whole file.
+struct Reader {
+    const char* name;
+    FileRead (*read)(const std::string& path);
+};
+const Reader kReaders[] = {
+    {"text file", readTextFile},
+    {"to the end", [](const std::string& path) { return readFileToEnd(path); }},
+};
+
+void writeWhole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ASSERT_GT(n, 0) << std::strerror(errno);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 // Bodies of the child processes of the limit tests: exit code 0 when the
 // failure came out as the expected status.
 int saveUnderFileSizeLimit(const fs::path& target) {
@@ -199,10 +281,10 @@ int saveUnderFileSizeLimit(const fs::path& target) {
     return result.status == FileWrite::Status::WriteFailed && result.error == EFBIG ? 0 : 1;
 }
 
-int loadUnderMemoryLimit(const fs::path& file) {
+int loadUnderMemoryLimit(const Reader& reader, const fs::path& file) {
     const rlimit limit{64 << 20, 64 << 20};
     ::setrlimit(RLIMIT_AS, &limit);
-    const FileRead result = readTextFile(file.string());
+    const FileRead result = reader.read(file.string());
     return result.status == FileRead::Status::OutOfMemory && result.bytes.empty() ? 0 : 1;
 }
 
@@ -338,17 +420,15 @@ TEST_F(FileIoTest, FolderWhereNothingCanBeCreatedIsCannotCreate) {
     EXPECT_EQ(contentsOf(dir_ / "plain-file"), "a file, not a folder");
 }
 
-TEST_F(FileIoTest, ReadOnlyFolderIsCannotCreateAndKeepsTheOldFile) {
+TEST_F(FileIoTest, NewFileInAReadOnlyFolderIsCannotCreate) {
     const fs::path target = dir_ / "table.charset";
-    createFile(target, "old");
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     const Outcome result =
         withPermissionsApplying(dir_, [&] { return writeFileReplacing(target.string(), "new"); });
     fs::permissions(dir_, fs::perms::owner_all);
     EXPECT_EQ(result.status, static_cast<int>(FileWrite::Status::CannotCreate));
     EXPECT_EQ(result.error, EACCES);
-    EXPECT_EQ(contentsOf(target), "old");
-    EXPECT_TRUE(leftoverTemporaries().empty());
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(FileIoTest, FileWithoutWritePermissionIsCannotCreateAndKept) {
@@ -433,17 +513,271 @@ TEST_F(FileIoTest, FifoWithoutReaderIsCannotCreateInsteadOfAWait) {
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// ---------------------------------------------------------------- replacing in pieces
+
+TEST_F(FileIoTest, PiecesReplaceTheFileOnlyAtTheCommit) {
+    const fs::path target = dir_ / "out.txt";
+    createFile(target, "old");
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(target.string()).status, FileWrite::Status::Ok);
+    for (const std::string_view piece : {"first ", "", "second ", "third"})
+        ASSERT_EQ(replacement.append(piece).status, FileWrite::Status::Ok);
+    // Meanwhile the old file is all there is to see.
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    ASSERT_EQ(replacement.commit().status, FileWrite::Status::Ok);
+    EXPECT_EQ(contentsOf(target), "first second third");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, AbandonedReplacementLeavesEverythingAsItWas) {
+    const fs::path old = dir_ / "old.txt";
+    const fs::path fresh = dir_ / "new.txt";
+    createFile(old, "old");
+    {
+        FileReplacement replacingOld;
+        FileReplacement creatingNew;
+        ASSERT_EQ(replacingOld.begin(old.string()).status, FileWrite::Status::Ok);
+        ASSERT_EQ(creatingNew.begin(fresh.string()).status, FileWrite::Status::Ok);
+        ASSERT_EQ(replacingOld.append(allBytes()).status, FileWrite::Status::Ok);
+        ASSERT_EQ(creatingNew.append(allBytes()).status, FileWrite::Status::Ok);
+    }
+    EXPECT_EQ(contentsOf(old), "old");
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, BeginningAgainAbandonsTheFirstReplacement) {
+    const fs::path first = dir_ / "first.txt";
+    const fs::path second = dir_ / "second.txt";
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(first.string()).status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.append("meant for the first").status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.begin(second.string()).status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.append("second").status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.commit().status, FileWrite::Status::Ok);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(contentsOf(second), "second");
+    EXPECT_TRUE(leftoverTemporaries().empty());
+}
+
+TEST_F(FileIoTest, MovedReplacementCarriesOnAndTheMovedFromOneDoesNothing) {
+    const fs::path target = dir_ / "out.txt";
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(target.string()).status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.append("one ").status, FileWrite::Status::Ok);
+    FileReplacement moved(std::move(replacement));
+    ASSERT_EQ(moved.append("two").status, FileWrite::Status::Ok);
+    FileReplacement assigned;
+    assigned = std::move(moved);
+    ASSERT_EQ(assigned.commit().status, FileWrite::Status::Ok);
+    EXPECT_EQ(contentsOf(target), "one two");
+    EXPECT_EQ(moved.commit().status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(replacement.append("x").status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(contentsOf(target), "one two");
+}
+
+TEST_F(FileIoTest, FailedPieceFailsTheRestAndKeepsTheOldFile) {
+    const fs::path target = dir_ / "out.txt";
+    createFile(target, "old");
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(target.string()).status, FileWrite::Status::Ok);
+    ASSERT_EQ(replacement.append("fits").status, FileWrite::Status::Ok);
+    {
+        const InjectedCalls injected(nullptr, ioError);
+        const FileWrite failed = replacement.append("does not fit");
+        EXPECT_EQ(failed.status, FileWrite::Status::WriteFailed);
+        EXPECT_EQ(failed.error, EIO);
+    }
+    // The disk has room again, but the file would miss a piece.
+    const FileWrite again = replacement.append("fits again");
+    EXPECT_EQ(again.status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(again.error, EIO);
+    const FileWrite committed = replacement.commit();
+    EXPECT_EQ(committed.status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(committed.error, EIO);
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, ReplacementThatNeverBeganWritesNothing) {
+    FileReplacement never;
+    EXPECT_EQ(never.append("x").status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(never.commit().status, FileWrite::Status::WriteFailed);
+    FileReplacement failed;
+    EXPECT_EQ(failed.begin((dir_ / "no-folder" / "x").string()).status,
+              FileWrite::Status::CannotCreate);
+    EXPECT_EQ(failed.append("x").status, FileWrite::Status::WriteFailed);
+    EXPECT_EQ(failed.commit().status, FileWrite::Status::WriteFailed);
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// ---------------------------------------------------------------- temporary files
+
+TEST_F(FileIoTest, KilledSaveLeavesNoTemporaryBehind) {
+    const fs::path target = dir_ / "table.charset";
+    createFile(target, "old");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        callCount = 0;
+        file_io_internal::writeCall = killedAfterAFirstWrite;
+        [[maybe_unused]] const FileWrite never =
+            writeFileReplacing(target.string(), std::string(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    int wait = 0;
+    ASSERT_EQ(::waitpid(child, &wait, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGKILL);
+    EXPECT_EQ(contentsOf(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, WithoutUnnamedFilesANamedTemporaryServes) {
+    // How a file system (EOPNOTSUPP) or an older kernel (EISDIR, EINVAL) refuses O_TMPFILE.
+    for (const int error : {EOPNOTSUPP, EISDIR, EINVAL}) {
+        SCOPED_TRACE(error);
+        unnamedFileError = error;
+        const InjectedCalls injected(nullptr, nullptr, openAtWithoutUnnamedFiles);
+        const fs::path target = dir_ / "table.charset";
+        createFile(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+
+        FileReplacement replacement;
+        ASSERT_EQ(replacement.begin(target.string()).status, FileWrite::Status::Ok);
+        ASSERT_EQ(replacement.append(allBytes()).status, FileWrite::Status::Ok);
+        EXPECT_EQ(leftoverTemporaries().size(), 1u);
+        ASSERT_EQ(replacement.commit().status, FileWrite::Status::Ok);
+        EXPECT_EQ(contentsOf(target), allBytes());
+        EXPECT_EQ(modeOf(target) & 07777, 0640u);
+        EXPECT_TRUE(leftoverTemporaries().empty());
+
+        {
+            FileReplacement abandoned;
+            ASSERT_EQ(abandoned.begin(target.string()).status, FileWrite::Status::Ok);
+            ASSERT_EQ(abandoned.append("abandoned").status, FileWrite::Status::Ok);
+        }
+        EXPECT_TRUE(leftoverTemporaries().empty());
+
+        callCount = 0;
+        const InjectedCalls diskFills(nullptr, shortWriteThenDiskFull, openAtWithoutUnnamedFiles);
+        EXPECT_EQ(writeFileReplacing(target.string(), allBytes() + allBytes()).status,
+                  FileWrite::Status::WriteFailed);
+        EXPECT_EQ(contentsOf(target), allBytes());
+        EXPECT_TRUE(leftoverTemporaries().empty());
+    }
+}
+
+// ---------------------------------------------------------------- permissions and owners
+
+TEST_F(FileIoTest, WritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace) {
+    const fs::path target = dir_ / "table.charset";
+    createFile(target, "the old contents, longer than the new");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    // Readable and searchable, as a folder of another user is, but not writable.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+    const Outcome whole =
+        asOrdinaryUser([&] { return writeFileReplacing(target.string(), "new"); });
+    EXPECT_EQ(whole.status, static_cast<int>(FileWrite::Status::Ok)) << whole.error;
+    EXPECT_EQ(contentsOf(target), "new");
+
+    const Outcome pieces = asOrdinaryUser([&] {
+        FileReplacement replacement;
+        FileWrite result = replacement.begin(target.string());
+        for (const std::string_view piece : {"in ", "pieces"})
+            if (result.status == FileWrite::Status::Ok)
+                result = replacement.append(piece);
+        return result.status == FileWrite::Status::Ok ? replacement.commit() : result;
+    });
+    EXPECT_EQ(pieces.status, static_cast<int>(FileWrite::Status::Ok)) << pieces.error;
+    EXPECT_EQ(contentsOf(target), "in pieces");
+    EXPECT_EQ(modeOf(target) & 07777, 0666u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, ReplacedFileKeepsItsSetIdBitsAndGroup) {
+    const auto who = ordinaryUserWithASecondGroup();
+    if (!who)
+        GTEST_SKIP() << "the user belongs to no second group";
+    // Writing to a file clears these bits, so they must be set after the data.
+    for (const mode_t mode : {04751, 02771, 06755, 02664}) {
+        SCOPED_TRACE(mode);
+        const fs::path target = dir_ / "program";
+        createFile(target, "old");
+        ASSERT_EQ(::chown(dir_.c_str(), who->user, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chown(target.c_str(), who->user, who->secondGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const Outcome result = asOrdinaryUser(
+            [&] { return writeFileReplacing(target.string(), "new"); }, {who->secondGroup});
+        ASSERT_EQ(result.status, static_cast<int>(FileWrite::Status::Ok)) << result.error;
+        EXPECT_EQ(contentsOf(target), "new");
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(info.st_uid, who->user);
+        EXPECT_EQ(info.st_gid, who->secondGroup);
+    }
+}
+
+TEST_F(FileIoTest, FileOfAnotherOwnerKeepsItsGroupButNoSetUserIdBit) {
+    if (!runningAsRoot())
+        GTEST_SKIP() << "only the superuser can make a file of another owner";
+    const OrdinaryUser who = *ordinaryUserWithASecondGroup();
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    // The user may not give the file back to its owner, so a set-user-ID bit
+    // would make a program that runs as someone its owner never chose.
+    const Case cases[] = {{0664, 0664}, {06775, 02775}, {04775, 0775}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        const fs::path target = dir_ / "shared";
+        createFile(target, "old");
+        ASSERT_EQ(::chown(dir_.c_str(), who.user, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chown(target.c_str(), 0, who.secondGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        const Outcome result = asOrdinaryUser(
+            [&] { return writeFileReplacing(target.string(), "new"); }, {who.secondGroup});
+        ASSERT_EQ(result.status, static_cast<int>(FileWrite::Status::Ok)) << result.error;
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+        EXPECT_EQ(info.st_uid, who.user);
+        EXPECT_EQ(info.st_gid, who.secondGroup);
+    }
+}
+
+// ---------------------------------------------------------------- names
+
+TEST_F(FileIoTest, NameTooLongIsCannotCreateAndMakesNothing) {
+    const std::string longName(300, 'n');
+    for (const fs::path& path : {dir_ / longName, dir_ / longName / "table.charset"}) {
+        SCOPED_TRACE(path.string().size());
+        const FileWrite whole = writeFileReplacing(path.string(), "new");
+        EXPECT_EQ(whole.status, FileWrite::Status::CannotCreate);
+        EXPECT_EQ(whole.error, ENAMETOOLONG);
+        FileReplacement pieces;
+        const FileWrite begun = pieces.begin(path.string());
+        EXPECT_EQ(begun.status, FileWrite::Status::CannotCreate);
+        EXPECT_EQ(begun.error, ENAMETOOLONG);
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 // ---------------------------------------------------------------- reading
 
 TEST_F(FileIoTest, ReadsEveryByteOfAFile) {
     const fs::path file = dir_ / "text.txt";
     createFile(file, allBytes() + allBytes());
-    const FileRead result = readTextFile(file.string());
-    EXPECT_EQ(result.status, FileRead::Status::Ok);
-    EXPECT_EQ(result.bytes, allBytes() + allBytes());
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        const FileRead result = reader.read(file.string());
+        EXPECT_EQ(result.status, FileRead::Status::Ok);
+        EXPECT_EQ(result.bytes, allBytes() + allBytes());
+    }
 }
 
-TEST_F(FileIoTest, FilesOfNoSizeReadAsEmptyWithoutBeingRead) {
+TEST_F(FileIoTest, TextFilesOfNoSizeReadAsEmptyWithoutBeingRead) {
     // A FIFO with no writer and the endless devices would hang a reader.
     const fs::path fifo = dir_ / "pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -470,12 +804,14 @@ TEST_F(FileIoTest, NamesThatDoNotOpenAreCannotOpen) {
         {dir_ / "dangling.txt", ENOENT},
         {dir_ / "missing.txt" / "below", ENOENT},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        const FileRead result = readTextFile(c.path.string());
-        EXPECT_EQ(result.status, FileRead::Status::CannotOpen);
-        EXPECT_EQ(result.error, c.error);
-        EXPECT_TRUE(result.bytes.empty());
+    for (const Reader& reader : kReaders) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(reader.name) + " " + c.path.string());
+            const FileRead result = reader.read(c.path.string());
+            EXPECT_EQ(result.status, FileRead::Status::CannotOpen);
+            EXPECT_EQ(result.error, c.error);
+            EXPECT_TRUE(result.bytes.empty());
+        }
     }
 }
 
@@ -483,30 +819,37 @@ TEST_F(FileIoTest, FileWithoutReadPermissionIsCannotOpen) {
     const fs::path file = dir_ / "secret.txt";
     createFile(file, "secret");
     fs::permissions(file, fs::perms::owner_write);
-    const Outcome result =
-        withPermissionsApplying(dir_, [&] { return readTextFile(file.string()); });
-    EXPECT_EQ(result.status, static_cast<int>(FileRead::Status::CannotOpen));
-    EXPECT_EQ(result.error, EACCES);
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        const Outcome result =
+            withPermissionsApplying(dir_, [&] { return reader.read(file.string()); });
+        EXPECT_EQ(result.status, static_cast<int>(FileRead::Status::CannotOpen));
+        EXPECT_EQ(result.error, EACCES);
+    }
 }
 
-TEST_F(FileIoTest, FileChangingBeforeTheReadGivesOnlyBytesActuallyRead) {
+TEST_F(FileIoTest, FileChangingWhileItIsReadGivesOnlyBytesActuallyRead) {
     struct Case {
         const char* name;
+        Reader reader;
         file_io_internal::ReadCall read;
         std::string expected;
     };
-    // Growth is not followed: the size taken at opening is what is read.
+    // A text file is read as far as the size taken at opening; a file read to
+    // its end follows its growth.
     const Case cases[] = {
-        {"grows", readAfterGrowing, "0123456789"},
-        {"shrinks", readAfterShrinking, "012"},
+        {"grows", kReaders[0], readAfterGrowing, "0123456789"},
+        {"shrinks", kReaders[0], readAfterShrinking, "012"},
+        {"grows", kReaders[1], readAfterGrowing, "0123456789" + std::string(5000, 'g')},
+        {"shrinks", kReaders[1], readAfterShrinking, "012"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.reader.name) + " " + c.name);
         changingFile = dir_ / (std::string(c.name) + ".txt");
         createFile(changingFile, "0123456789");
         callCount = 0;
         const InjectedCalls injected(c.read, nullptr);
-        const FileRead result = readTextFile(changingFile.string());
+        const FileRead result = c.reader.read(changingFile.string());
         EXPECT_EQ(result.status, FileRead::Status::Ok);
         EXPECT_EQ(result.bytes, c.expected);
         EXPECT_GT(callCount, 0);
@@ -516,21 +859,35 @@ TEST_F(FileIoTest, FileChangingBeforeTheReadGivesOnlyBytesActuallyRead) {
 TEST_F(FileIoTest, ShortAndInterruptedReadsStillReadEverything) {
     const fs::path file = dir_ / "text.txt";
     createFile(file, allBytes());
-    callCount = 0;
-    const InjectedCalls injected(tricklingRead, nullptr);
-    const FileRead result = readTextFile(file.string());
-    EXPECT_EQ(result.status, FileRead::Status::Ok);
-    EXPECT_EQ(result.bytes, allBytes());
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        callCount = 0;
+        const InjectedCalls injected(tricklingRead, nullptr);
+        const FileRead result = reader.read(file.string());
+        EXPECT_EQ(result.status, FileRead::Status::Ok);
+        EXPECT_EQ(result.bytes, allBytes());
+    }
 }
 
 TEST_F(FileIoTest, ReadErrorIsReadFailedWithNoBytes) {
     const fs::path file = dir_ / "text.txt";
     createFile(file, "some text");
-    const InjectedCalls injected(readIoError, nullptr);
-    const FileRead result = readTextFile(file.string());
-    EXPECT_EQ(result.status, FileRead::Status::ReadFailed);
-    EXPECT_EQ(result.error, EIO);
-    EXPECT_TRUE(result.bytes.empty());
+    struct Case {
+        const char* name;
+        file_io_internal::ReadCall read;
+    };
+    const Case cases[] = {{"at once", readIoError}, {"midway", readIoErrorAfterAFirstPiece}};
+    for (const Reader& reader : kReaders) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(reader.name) + " " + c.name);
+            callCount = 0;
+            const InjectedCalls injected(c.read, nullptr);
+            const FileRead result = reader.read(file.string());
+            EXPECT_EQ(result.status, FileRead::Status::ReadFailed);
+            EXPECT_EQ(result.error, EIO);
+            EXPECT_TRUE(result.bytes.empty());
+        }
+    }
 }
 
 TEST_F(FileIoTest, FileTooLargeForMemoryIsOutOfMemory) {
@@ -540,7 +897,90 @@ TEST_F(FileIoTest, FileTooLargeForMemoryIsOutOfMemory) {
     const fs::path file = dir_ / "huge.txt";
     createFile(file, "");
     fs::resize_file(file, std::uintmax_t{1} << 30);
-    EXPECT_EXIT(std::_Exit(loadUnderMemoryLimit(file)), ::testing::ExitedWithCode(0), "");
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        EXPECT_EXIT(std::_Exit(loadUnderMemoryLimit(reader, file)), ::testing::ExitedWithCode(0),
+                    "");
+    }
+}
+
+// ---------------------------------------------------------------- reading to the end
+
+TEST_F(FileIoTest, SourcesThatDoNotTellTheirSizeAreReadToTheirEnd) {
+    // A pipe, longer than one read and written while it is read.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string long_ = allBytes() + std::string(1 << 20, 'p') + allBytes();
+    std::thread writer([&] {
+        writeWhole(pipeFds[1], long_);
+        ::close(pipeFds[1]);
+    });
+    const FileRead piped = readFileToEnd("/proc/self/fd/" + std::to_string(pipeFds[0]));
+    writer.join();
+    ::close(pipeFds[0]);
+    EXPECT_EQ(piped.status, FileRead::Status::Ok);
+    EXPECT_TRUE(piped.bytes == long_) << piped.bytes.size() << " bytes";
+
+    // A FIFO whose writer comes after the reader opened it.
+    const fs::path fifo = dir_ / "pipe.charset";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread fifoWriter([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        writeWhole(fd, "065=Z\r\n");
+        ::close(fd);
+    });
+    const FileRead fromFifo = readFileToEnd(fifo.string());
+    fifoWriter.join();
+    EXPECT_EQ(fromFifo.status, FileRead::Status::Ok);
+    EXPECT_EQ(fromFifo.bytes, "065=Z\r\n");
+
+    // A /proc file tells size 0.
+    const FileRead proc = readFileToEnd("/proc/self/status");
+    EXPECT_EQ(proc.status, FileRead::Status::Ok);
+    EXPECT_EQ(proc.bytes.rfind("Name:", 0), 0u) << proc.bytes;
+
+    const FileRead null = readFileToEnd("/dev/null");
+    EXPECT_EQ(null.status, FileRead::Status::Ok);
+    EXPECT_TRUE(null.bytes.empty());
+}
+
+TEST_F(FileIoTest, PipesAndDevicesAreReadNoLongerThanThePatience) {
+    const fs::path fifo = dir_ / "pipe.charset";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto patience = std::chrono::milliseconds(200);
+    // Nobody ever opens it for writing.
+    const FileRead nobody = readFileToEnd(fifo.string(), patience);
+    EXPECT_EQ(nobody.status, FileRead::Status::ReadFailed);
+    EXPECT_EQ(nobody.error, ETIMEDOUT);
+    EXPECT_TRUE(nobody.bytes.empty());
+
+    // A writer that gives a little and then keeps the FIFO open without a word.
+    std::promise<void> readerDone;
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        writeWhole(fd, "065=Z\r\n");
+        readerDone.get_future().wait();
+        ::close(fd);
+    });
+    const FileRead stalled = readFileToEnd(fifo.string(), patience);
+    readerDone.set_value();
+    writer.join();
+    EXPECT_EQ(stalled.status, FileRead::Status::ReadFailed);
+    EXPECT_EQ(stalled.error, ETIMEDOUT);
+    EXPECT_TRUE(stalled.bytes.empty());
+
+    // A device that never ends.
+    const FileRead endless = readFileToEnd("/dev/zero", patience);
+    EXPECT_EQ(endless.status, FileRead::Status::ReadFailed);
+    EXPECT_EQ(endless.error, ETIMEDOUT);
+    EXPECT_TRUE(endless.bytes.empty());
+}
+
+TEST_F(FileIoTest, EndlessDeviceIsOutOfMemoryPastTheBound) {
+    const FileRead result = readFileToEnd("/dev/zero");
+    EXPECT_EQ(result.status, FileRead::Status::OutOfMemory);
+    EXPECT_EQ(result.error, EFBIG);
+    EXPECT_TRUE(result.bytes.empty());
 }
 
 } // namespace

@@ -11,6 +11,9 @@ namespace vexlora::ui {
 namespace {
 
 const QString kErrorTitle = QStringLiteral("Ошибка");
+// A pipe or a FIFO is read for this long at most: a writer that has not finished
+// by then, or never came, would freeze the window; it is a read error instead.
+constexpr std::chrono::seconds kLongestPipeRead{2};
 
 } // namespace
 
@@ -38,7 +41,7 @@ void openCharsetFile(AppState& app) {
     const std::string name = app.dialogs.askOpenFileName();
     if (name.empty())
         return;
-    const FileRead read = readTextFile(name);
+    const FileRead read = readFileToEnd(name, kLongestPipeRead);
     if (read.status != FileRead::Status::Ok) {
         app.dialogs.showMessage(kErrorTitle,
                                 QStringLiteral("Ошибка чтения\n") + displayedPath(name));

@@ -18,8 +18,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -75,10 +77,11 @@ class RecodeCli : public ::testing::Test {
 
     // Runs the recoder in the work folder with `input` on standard input, a
     // file unless `stdinFd` is given. Standard output goes to a file unless
-    // `stdoutFd` is given; `whileRunning` runs in this process while the recoder does.
+    // `stdoutFd` is given; `whileRunning` runs in this process while the recoder
+    // does, `inChild` in the recoder's process just before it starts.
     Outcome run(const std::vector<std::string>& args, std::string_view input = {},
                 int stdoutFd = -1, const std::function<void()>& whileRunning = {},
-                int stdinFd = -1) {
+                const std::function<void()>& inChild = {}, int stdinFd = -1) {
         const std::string in = io_ + "/stdin", out = io_ + "/stdout", err = io_ + "/stderr";
         writeFile(in, input);
         std::vector<char*> argv{const_cast<char*>(kRecoder)};
@@ -95,8 +98,11 @@ class RecodeCli : public ::testing::Test {
             if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work_.c_str()) != 0 ||
                 ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
                 ::_exit(126);
-            // The test runner may ignore SIGPIPE; the recoder must not rely on either.
+            // The test runner may ignore these; the recoder must not rely on either.
             ::signal(SIGPIPE, SIG_DFL);
+            ::signal(SIGXFSZ, SIG_DFL);
+            if (inChild)
+                inChild();
             ::execv(kRecoder, argv.data());
             ::_exit(127);
         }
@@ -128,7 +134,7 @@ class RecodeCli : public ::testing::Test {
                 }
                 ::close(pipeFds[1]);
             },
-            pipeFds[0]);
+            {}, pipeFds[0]);
     }
 
     std::string work_;
@@ -538,9 +544,6 @@ TEST_F(RecodeCli, ReportsAFullOutputDevice) {
     EXPECT_EQ(r.err, "vexlora-recode: write error: No space left on device\n");
 }
 
-} // namespace
-
-namespace {
 
 // Russian text in another code page, as the C library writes it.
 std::string encoded(const std::string& utf8, const char* page) {
@@ -652,6 +655,70 @@ TEST_F(RecodeCli, RecodesAPipeWithTheGuessedCodePage) {
     EXPECT_EQ(short_.status, 0) << short_.err;
     EXPECT_EQ(short_.out, "Пора, к\r\nрасавиц\r\nа, прос\r\nнись.\r\n");
     EXPECT_EQ(short_.err, "");
+}
+
+TEST_F(RecodeCli, FileSizeLimitIsAWriteErrorNamingTheFile) {
+    writeFile(path("saved.charset"), "old");
+    const auto limitFileSize = [] {
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const Outcome saving = run({"--save-charset", "saved.charset"}, "", -1, {}, limitFileSize);
+    EXPECT_EQ(saving.status, 1);
+    EXPECT_EQ(saving.err, "vexlora-recode: saved.charset: File too large\n");
+    EXPECT_EQ(readFile(path("saved.charset")), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    const Outcome output = run({}, std::string(4000, 'x'), -1, {}, limitFileSize);
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "vexlora-recode: write error: File too large\n");
+    EXPECT_EQ(output.out, std::string(1000, 'x'));
+}
+
+TEST_F(RecodeCli, ReadsCharsetsFromPipesFifosAndProcFilesToTheirEnd) {
+    // A pipe the recoder inherits, as the shell's <(...) gives it.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(pipeFds[0], F_SETFD, 0), 0);
+    const std::string lines = "065=Z\r\n066=" + std::string(100000, 'y') + "\r\n";
+    std::thread writer([&] {
+        EXPECT_EQ(::write(pipeFds[1], lines.data(), lines.size()),
+                  static_cast<ssize_t>(lines.size()));
+        ::close(pipeFds[1]);
+    });
+    const Outcome piped = run({"--charset", "/dev/fd/" + std::to_string(pipeFds[0])}, "AB");
+    writer.join();
+    ::close(pipeFds[0]);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out == "Z" + std::string(100000, 'y')) << piped.out.size() << " bytes";
+
+    // A FIFO whose writer comes once the recoder is waiting for it.
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    const std::string fifo = path("fifo");
+    const Outcome fromFifo = run({"--charset", "fifo"}, "A", -1, [&fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        EXPECT_EQ(::write(fd, "065=Z\r\n", 7), 7);
+        ::close(fd);
+    });
+    EXPECT_EQ(fromFifo.status, 0) << fromFifo.err;
+    EXPECT_EQ(fromFifo.out, "Z");
+
+    // A /proc file tells size 0; the recoder's environment holds the line.
+    const Outcome proc =
+        run({"--charset", "/proc/self/environ"}, "A", -1, {}, [] { ::setenv("065", "Z", 1); });
+    EXPECT_EQ(proc.status, 0) << proc.err;
+    EXPECT_EQ(proc.out, "Z");
+}
+
+TEST_F(RecodeCli, ReportsACharsetThatCannotBeReadAndWritesNothing) {
+    const Outcome r = run({"--charset", "/proc/self/mem", "--save-charset", "saved.charset"}, "A");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vexlora-recode: /proc/self/mem: Input/output error\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(path("saved.charset")));
 }
 
 } // namespace

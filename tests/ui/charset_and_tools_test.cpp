@@ -6,10 +6,18 @@
 #include "core/charset.hpp"
 #include "core/decode.hpp"
 #include "core/file_io.hpp"
+#include "core/file_io_internal.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vexlora;
 using namespace vexlora::ui;
@@ -20,6 +28,15 @@ namespace {
 [[nodiscard]] QByteArray contentsOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first read gives one line, the next fails as a bad disk would.
+int callCount = 0;
+ssize_t ioErrorAfterAFirstLine(int fd, void* buffer, std::size_t count) {
+    if (callCount++ == 0)
+        return ::read(fd, buffer, std::min<std::size_t>(count, 7));
+    errno = EIO;
+    return -1;
 }
 
 } // namespace
@@ -130,6 +147,60 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(f_->dialogs.messages[0].text,
                  QStringLiteral("Ошибка чтения\n") + QString::fromStdString(missing));
         QCOMPARE(f_->app().table.entries[9], AnsiText(" "));
+    }
+
+    void openReadsAFifoToItsEnd() {
+        const QString fifo = dir_.filePath("pipe.charset");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        std::thread writer([&] {
+            // Waits for the reader, as a writer of a FIFO does.
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            const std::string_view lines = "065=Z\r\n066=Y";
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t written = ::write(fd, lines.data(), lines.size());
+                ::close(fd);
+            }
+        });
+        f_->dialogs.openNames.push_back(path("pipe.charset"));
+        f_->command(CommandId::OpenCharset);
+        writer.join();
+        QCOMPARE(f_->dialogs.messages.size(), 0u);
+        QCOMPARE(f_->app().table.entries[65], AnsiText("Z"));
+        QCOMPARE(f_->cell(66)->text(), QStringLiteral("Y"));
+    }
+
+    void openThatCannotReadToTheEndNamesTheFileAndKeepsTheTable_data() {
+        QTest::addColumn<QString>("name");
+        // Nobody writes to the FIFO: the window gives up instead of freezing.
+        QTest::newRow("silent fifo") << "pipe.charset";
+        QTest::newRow("read error midway") << "table.charset";
+    }
+    void openThatCannotReadToTheEndNamesTheFileAndKeepsTheTable() {
+        QFETCH(QString, name);
+        const QString file = dir_.filePath(name);
+        QFile::remove(file);
+        if (name == "pipe.charset") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("065=Z\r\n066=Y\r\n");
+        }
+        f_->command(CommandId::BlankControls);
+        f_->dialogs.openNames.push_back(path(name));
+        callCount = 0;
+        const auto real = file_io_internal::readCall;
+        if (name == "table.charset")
+            file_io_internal::readCall = ioErrorAfterAFirstLine;
+        f_->command(CommandId::OpenCharset);
+        file_io_internal::readCall = real;
+        QCOMPARE(f_->dialogs.messages.size(), 1u);
+        QCOMPARE(f_->dialogs.messages[0].title, QStringLiteral("Ошибка"));
+        QCOMPARE(f_->dialogs.messages[0].text,
+                 QStringLiteral("Ошибка чтения\n") + QString::fromStdString(path(name)));
+        QCOMPARE(f_->app().table.entries[9], AnsiText(" "));
+        QCOMPARE(f_->app().table.entries[65], AnsiText("A"));
+        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
     }
 
     void splitCutsTheInputAtTheAnsweredWidth_data() {
