@@ -10,10 +10,12 @@
 #include "core/codepage_guess.hpp"
 #include "core/file_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexlora {
@@ -59,6 +61,18 @@ class InputFiles {
             return failure(name, error);
         files_.push_back({name, fd});
         return std::nullopt;
+    }
+    // Whether the regular file at `path` is one of the inputs (the same file,
+    // under any name).
+    [[nodiscard]] bool include(const std::string& path) const {
+        struct stat target {};
+        if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
+            return false;
+        return std::any_of(files_.begin(), files_.end(), [&](const InputFile& file) {
+            struct stat input {};
+            return ::fstat(file.fd, &input) == 0 && input.st_dev == target.st_dev &&
+                   input.st_ino == target.st_ino;
+        });
     }
     // Fills `buffer` with up to `size` bytes of the stream: 0 at its end, -1
     // after reporting a read error.
@@ -201,21 +215,86 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
     return kExitSuccess;
 }
 
-// Some file systems report a failed write only when the file is closed; a
-// standard output that was never open had nothing written to it.
-[[nodiscard]] int closeOutput() {
-    if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
-        reportError(writeError(errno));
+// A write that failed, as the user is told of it; nothing is told when the
+// reader of standard output went away (a closed pipe is no news).
+struct ResultFailure {
+    std::optional<std::string> message;
+};
+
+// Where the result goes: standard output, or a file that is replaced only once
+// the result is complete.
+class ResultOutput {
+  public:
+    explicit ResultOutput(std::optional<std::string> path) : path_(std::move(path)) {}
+
+    // Starts the replacement of the --output file; returns the failure to report.
+    [[nodiscard]] std::optional<std::string> open() {
+        if (!path_)
+            return std::nullopt;
+        const FileWrite begun = file_.begin(*path_);
+        if (begun.status != FileWrite::Status::Ok)
+            return failure(*path_, begun.error);
+        return std::nullopt;
+    }
+
+    // Throws ResultFailure.
+    void write(std::string_view bytes) {
+        if (path_) {
+            const FileWrite appended = file_.append(bytes);
+            if (appended.status != FileWrite::Status::Ok)
+                throw ResultFailure{failure(*path_, appended.error)};
+            return;
+        }
+        try {
+            writeOutput(bytes);
+        } catch (const OutputFailure& failed) {
+            if (failed.error == EPIPE)
+                throw ResultFailure{};
+            throw ResultFailure{writeError(failed.error)};
+        }
+    }
+
+    // Puts the file in place, or closes standard output: some file systems
+    // report a failed write only then. A standard output that was never open
+    // had nothing written to it. Returns the failure to report.
+    [[nodiscard]] std::optional<std::string> finish() {
+        if (path_) {
+            const FileWrite committed = file_.commit();
+            if (committed.status != FileWrite::Status::Ok)
+                return failure(*path_, committed.error);
+            return std::nullopt;
+        }
+        if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF)
+            return writeError(errno);
+        return std::nullopt;
+    }
+
+  private:
+    std::optional<std::string> path_;
+    FileReplacement file_;
+};
+
+// Writes the whole text and finishes the output.
+[[nodiscard]] int writeResult(std::string_view text, ResultOutput& output) {
+    try {
+        output.write(text);
+    } catch (const ResultFailure& failed) {
+        if (failed.message)
+            reportError(*failed.message);
+        return kExitFileError;
+    }
+    if (auto error = output.finish()) {
+        reportError(*error);
         return kExitFileError;
     }
     return kExitSuccess;
 }
 
-// Streams `prefix`, then the rest of the inputs, through the pipeline to standard output.
+// Streams `prefix`, then the rest of the inputs, through the pipeline to the output.
 [[nodiscard]] int recodeInputs(std::string_view prefix, InputFiles& inputs,
-                               RecodePipeline& pipeline) {
+                               RecodePipeline& pipeline, ResultOutput& output) {
     const auto buffer = std::make_unique<char[]>(kReadChunk);
-    const OutputSink sink = [](std::string_view bytes) { writeOutput(bytes); };
+    const OutputSink sink = [&output](std::string_view bytes) { output.write(bytes); };
     try {
         for (; !prefix.empty(); prefix.remove_prefix(std::min(prefix.size(), kReadChunk)))
             pipeline.feed(prefix.substr(0, kReadChunk), sink);
@@ -228,13 +307,12 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
             pipeline.feed({buffer.get(), static_cast<std::size_t>(n)}, sink);
         }
         pipeline.finish(sink);
-    } catch (const OutputFailure& failed) {
-        // A reader that went away (a closed pipe) is no news to report.
-        if (failed.error != EPIPE)
-            reportError(writeError(failed.error));
+    } catch (const ResultFailure& failed) {
+        if (failed.message)
+            reportError(*failed.message);
         return kExitFileError;
     }
-    return closeOutput();
+    return writeResult({}, output);
 }
 
 } // namespace
@@ -277,6 +355,16 @@ int runRecoder(const std::vector<std::string>& args) {
             return kExitFileError;
         }
     }
+    // Replacing an input would lose it when the result is put in place.
+    if (options.output && inputs.include(*options.output)) {
+        reportError(quotedName(*options.output) + ": input file is output file");
+        return kExitFileError;
+    }
+    ResultOutput output(options.output);
+    if (auto error = output.open()) {
+        reportError(*error);
+        return kExitFileError;
+    }
 
     // The guess reads a bounded prefix, which the recoding then takes first.
     std::string prefix;
@@ -309,8 +397,7 @@ int runRecoder(const std::vector<std::string>& args) {
                 if (!options.verbose)
                     break;
             }
-            const int status = printAndExit(lines);
-            return status == kExitSuccess ? closeOutput() : status;
+            return writeResult(lines, output);
         }
         // Text without Cyrillic letters reads the same through every page.
         if (guess.outcome == CodePageGuess::Outcome::Utf8Text) {
@@ -331,7 +418,7 @@ int runRecoder(const std::vector<std::string>& args) {
     }
     RecodePipeline pipeline(std::move(table),
                             {options.caps, options.width, options.fromUtf8, options.toUtf8});
-    return recodeInputs(prefix, inputs, pipeline);
+    return recodeInputs(prefix, inputs, pipeline, output);
 }
 
 } // namespace vexlora

@@ -544,7 +544,6 @@ TEST_F(RecodeCli, ReportsAFullOutputDevice) {
     EXPECT_EQ(r.err, "vexlora-recode: write error: No space left on device\n");
 }
 
-
 // Russian text in another code page, as the C library writes it.
 std::string encoded(const std::string& utf8, const char* page) {
     const iconv_t cd = ::iconv_open(page, "UTF-8");
@@ -719,6 +718,89 @@ TEST_F(RecodeCli, ReportsACharsetThatCannotBeReadAndWritesNothing) {
     EXPECT_EQ(r.err, "vexlora-recode: /proc/self/mem: Input/output error\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(path("saved.charset")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecodeCli, WritesTheResultToTheOutputFile) {
+    writeFile(path("in"), "abcdef");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "out", "-w", "4", "in"},
+          std::vector<std::string>{"in", "--output=out", "--width=4"},
+          std::vector<std::string>{"-oout", "--out", "out", "-w4", "in"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        writeFile(path("out"), "an older and longer file");
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(path("out")), "abcd\r\nef\r\n");
+    }
+    // The one line of a guess goes there too.
+    const Outcome guess = run({"--guess", "-o", "guess"}, "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0");
+    EXPECT_EQ(guess.status, 0) << guess.err;
+    EXPECT_EQ(guess.out, "");
+    EXPECT_EQ(readFile(path("guess")).rfind("WINDOWS-1251  windows-1251.charset  ", 0), 0u);
+}
+
+TEST_F(RecodeCli, KeepsTheOutputFileWhenTheRunFails) {
+    writeFile(path("a"), "text of a");
+    const std::vector<std::vector<std::string>> failing = {
+        {"-o", "kept", "a", "missing"},
+        {"-o", "kept", "--charset", "missing", "a"},
+        // Fails while reading, after part of the result was written.
+        {"-o", "kept", "a", "/proc/self/mem"},
+        {"-o", "kept", "--guess", "/proc/self/mem"},
+    };
+    for (const auto& args : failing) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        writeFile(path("kept"), "old contents");
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(path("kept")), "old contents");
+        // Nothing half-written is left beside it either.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_),
+                                std::filesystem::directory_iterator()),
+                  2);
+    }
+    const Outcome noFolder = run({"-o", "no/such/folder", "a"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.err, "vexlora-recode: no/such/folder: No such file or directory\n");
+}
+
+TEST_F(RecodeCli, RefusesAnOutputThatIsAlsoAnInput) {
+    writeFile(path("a"), "text of a");
+    writeFile(path("b"), "text of b");
+    ASSERT_EQ(::symlink("a", path("link").c_str()), 0);
+    ASSERT_EQ(::link(path("b").c_str(), path("hard").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* name;
+    } cases[] = {
+        {{"-o", "a", "a"}, "a"},
+        {{"b", "a", "--output", "./a"}, "./a"},
+        {{"-o", "link", "b", "a"}, "link"},
+        {{"-o", "hard", "b"}, "hard"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "vexlora-recode: " + std::string(c.name) + ": input file is output file\n");
+        EXPECT_EQ(readFile(path("a")), "text of a");
+        EXPECT_EQ(readFile(path("b")), "text of b");
+    }
+    // Standard input redirected from the output file counts too.
+    const int in = ::open(path("a").c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    const Outcome fromStdin = run({"-o", "a"}, {}, -1, {}, {}, in);
+    ::close(in);
+    EXPECT_EQ(fromStdin.status, 1);
+    EXPECT_EQ(fromStdin.err, "vexlora-recode: a: input file is output file\n");
+    EXPECT_EQ(readFile(path("a")), "text of a");
 }
 
 } // namespace
