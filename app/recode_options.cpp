@@ -1,6 +1,9 @@
 #include "recode_options.hpp"
 
 #include "core/codepage.hpp"
+#include "core/translit.hpp"
+
+#include <algorithm>
 
 #include <array>
 #include <cstdint>
@@ -18,6 +21,7 @@ enum LongOnly : int {
     kSubstitute,
     kSet,
     kCodePage,
+    kTranslit,
     kSaveCharset,
     kCaps,
     kUtf8,
@@ -27,12 +31,13 @@ enum LongOnly : int {
     kVerbose,
 };
 
-constexpr std::array<option, 19> kLongOptions = {{
+constexpr std::array<option, 20> kLongOptions = {{
     {"preset", required_argument, nullptr, kPreset},
     {"layout", required_argument, nullptr, kLayout},
     {"substitute", required_argument, nullptr, kSubstitute},
     {"set", required_argument, nullptr, kSet},
     {"codepage", required_argument, nullptr, kCodePage},
+    {"translit", required_argument, nullptr, kTranslit},
     {"charset", required_argument, nullptr, 'c'},
     {"save-charset", required_argument, nullptr, kSaveCharset},
     {"caps", required_argument, nullptr, kCaps},
@@ -180,6 +185,17 @@ std::optional<std::string> applyValue(int option, std::string_view value, Recode
         valid += joined({"\n  - ", quoted(kGuessedCodePage), " (guessed)"});
         return invalidArgument(value, "--codepage", valid);
     }
+    case kTranslit: {
+        const auto names = transliterationNames();
+        if (std::find(names.begin(), names.end(), value) == names.end()) {
+            std::string valid;
+            for (const std::string_view name : names)
+                valid += joined({"\n  - ", quoted(name)});
+            return invalidArgument(value, "--translit", valid);
+        }
+        options.tableActions.emplace_back(TransliterationAction{std::string(value)});
+        return std::nullopt;
+    }
     case 'c':
         options.tableActions.emplace_back(LoadCharsetAction{std::string(value)});
         return std::nullopt;
@@ -316,6 +332,8 @@ The table starts as the Identity set. Table options, applied in the order given:
       --codepage=NAME       re-read text written in code page NAME as
                               Windows-1251 (see --list-codepages; any case);
                               auto: the page --guess finds
+      --translit=SCHEME     write the Russian letters in Latin: icao (ICAO
+                              Doc 9303, as in passports) or ala-lc
   -c, --charset=FILE        load a charset file
       --save-charset=FILE   write the table as it stands at that point to FILE
                               (no extension added)

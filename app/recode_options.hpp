@@ -43,12 +43,18 @@ struct CodePageAction {
     bool operator==(const CodePageAction&) const = default;
 };
 
+struct TransliterationAction {
+    std::string scheme; // one of transliterationNames
+    bool operator==(const TransliterationAction&) const = default;
+};
+
 // The --codepage value that stands for the page guessed from the input.
 inline constexpr std::string_view kGuessedCodePage = "auto";
 
 // One table option; they are applied in the order given.
-using TableAction = std::variant<PresetAction, LayoutAction, SubstituteAction, SetEntryAction,
-                                 LoadCharsetAction, SaveCharsetAction, CodePageAction>;
+using TableAction =
+    std::variant<PresetAction, LayoutAction, SubstituteAction, SetEntryAction, LoadCharsetAction,
+                 SaveCharsetAction, CodePageAction, TransliterationAction>;
 
 struct RecodeOptions {
     std::vector<TableAction> tableActions;

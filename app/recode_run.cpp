@@ -9,6 +9,7 @@
 #include "core/codepage.hpp"
 #include "core/codepage_guess.hpp"
 #include "core/file_io.hpp"
+#include "core/translit.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -155,6 +156,10 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
                         return "code page " + std::string(name) +
                                ": the C library has no converter for it";
                     table = std::move(*page);
+                    return std::nullopt;
+                },
+                [&](const TransliterationAction& a) -> std::optional<std::string> {
+                    table = *transliterationTable(a.scheme);
                     return std::nullopt;
                 },
             },

@@ -3,6 +3,7 @@
 #include "core/charset.hpp"
 #include "core/codepage.hpp"
 #include "core/decode.hpp"
+#include "core/translit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,11 @@ TEST_F(RecodeCli, DecodesAsTheOptionsSay) {
         {{"--to-utf8", "--set", "97=жж"}, "a", "жж"},
         {{"--set", "97=жж", "--to-utf8"}, "ab", "жжb"},
         {{"--from-utf8", "--to-utf8", "--layout", "lower"}, "priwet", "привет"},
+        {{"--utf8", "--translit", "icao"},
+         "Юлия Щеглова, ЩУКА, ёж, Її",
+         "Iuliia Shcheglova, ShchUKA, ezh, Її"},
+        {{"--utf8", "--translit=ala-lc"}, "Объявление", "Ob\"iavlenie"},
+        {{"--translit", "icao", "--set", "233=j"}, "\xE9\xFC", "j"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -319,6 +325,9 @@ TEST_F(RecodeCli, RejectsBadOptionsAsGnuToolsDo) {
              lines.insert(lines.end(), layouts.begin(), layouts.end());
              return lines;
          }()},
+        {{"--translit", "ICAO"},
+         {"invalid argument 'ICAO' for '--translit'", "Valid arguments are:", "  - 'icao'",
+          "  - 'ala-lc'"}},
         {{"--caps", "all"},
          {"invalid argument 'all' for '--caps'", "Valid arguments are:", "  - 'sentences'",
           "  - 'words'"}},
@@ -723,6 +732,21 @@ TEST_F(RecodeCli, ReportsACharsetThatCannotBeReadAndWritesNothing) {
 } // namespace
 
 namespace {
+
+TEST(BundledCharsets, TransliterationFilesHoldTheirTables) {
+    for (const std::string_view scheme : transliterationNames()) {
+        SCOPED_TRACE(scheme);
+        const std::string file =
+            std::string(VEXLORA_CHARSET_DIR "/translit-") + std::string(scheme) + ".charset";
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in.good()) << file;
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        SubstitutionTable table = identityTable();
+        readCharset(table, contents.str());
+        EXPECT_EQ(table.entries, transliterationTable(scheme)->entries);
+    }
+}
 
 TEST_F(RecodeCli, WritesTheResultToTheOutputFile) {
     writeFile(path("in"), "abcdef");
