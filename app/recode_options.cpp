@@ -319,8 +319,9 @@ std::string helpText() {
     return R"(Usage: vexlora-recode [OPTION]... [FILE]...
 Re-code text byte by byte through a table of 256 replacement texts.
 
-With no FILE, or when FILE is -, read standard input. The input is decoded
-through the table, then --caps, then --width, and written to standard output.
+With no FILE, or when FILE is -, read standard input. The FILEs are one input,
+decoded through the table, then --caps, then --width, and written to standard
+output. Mandatory arguments to long options are mandatory for short options too.
 
 The table starts as the Identity set. Table options, applied in the order given:
       --preset=SET          a fixed set: identity, blank-controls or
@@ -328,10 +329,10 @@ The table starts as the Identity set. Table options, applied in the order given:
       --layout=upper|lower  the keyboard-layout set (upper: "QWERTY/ЯВЕРТЫ",
                               lower: "qwerty/яверты")
       --substitute=TEXT     the substitution string
-      --set=CODE=TEXT       one entry; CODE is 0..255 in decimal, TEXT may be empty
+      --set=CODE=TEXT       one entry: CODE 0..255 in decimal, TEXT may be empty
       --codepage=NAME       re-read text written in code page NAME as
                               Windows-1251 (see --list-codepages; any case);
-                              auto: the page --guess finds
+                              auto: the code page --guess finds
       --translit=SCHEME     write the Russian letters in Latin: icao (ICAO
                               Doc 9303, as in passports) or ala-lc
   -c, --charset=FILE        load a charset file
@@ -341,20 +342,20 @@ The table starts as the Identity set. Table options, applied in the order given:
 Text:
       --caps=sentences|words  the capitalisation repair of the decoded text
   -w, --width=N             cut the result into lines of N bytes (0: no cutting)
-      --from-utf8           the input (FILEs, standard input) is UTF-8, turned
-                              into Windows-1251 before the table reads it
+      --from-utf8           the input (the FILEs or standard input) is UTF-8,
+                              turned into Windows-1251 before the table reads it
       --to-utf8             the output is UTF-8, and so are the texts of
-                              --substitute and --set (wherever --to-utf8 stands)
+                              --substitute and --set (wherever it stands)
       --utf8                both --from-utf8 and --to-utf8
-                            characters Windows-1251 lacks become "?"
-  -o, --output=FILE         write the result to FILE, which is replaced only
-                              once the result is complete
+                            Characters Windows-1251 lacks become "?".
+  -o, --output=FILE         write the result to FILE instead, replacing FILE
+                              only once the result is complete
 
 Finding the code page:
       --guess               print the most likely code page of the input (its
                               first 256 KiB, as the table would read it), its
                               bundled charset file and a confidence
-      --verbose             with --guess, all the code pages ranked; with
+      --verbose             with --guess, every code page, best first; with
                               --codepage=auto, the guess on standard error
   -l, --list-codepages      list the code page names with their aliases
 
@@ -366,7 +367,8 @@ Charset files are always Windows-1251 bytes.
 
 Exit status:
  0  if OK,
- 1  if a file cannot be read or written, or --guess finds no Cyrillic letters,
+ 1  if a file cannot be read or written, or --guess or --codepage=auto finds
+    UTF-8 text, or --guess finds no Cyrillic letters,
  2  for a bad option or value.
 )";
 }
