@@ -212,6 +212,13 @@ int main(int argc, char** argv) {
                 percent(paragraphTotal.right[0], paragraphTotal.samples),
                 percent(paragraphTotal.right[1], paragraphTotal.samples),
                 percent(paragraphTotal.right[2], paragraphTotal.samples));
+    std::printf("wrong guesses: uchardet %zu, pairs %zu, --guess %zu of 32 characters; "
+                "uchardet %zu, pairs %zu, --guess %zu of paragraphs\n",
+                shortTotal.samples - shortTotal.right[0], shortTotal.samples - shortTotal.right[1],
+                shortTotal.samples - shortTotal.right[2],
+                paragraphTotal.samples - paragraphTotal.right[0],
+                paragraphTotal.samples - paragraphTotal.right[1],
+                paragraphTotal.samples - paragraphTotal.right[2]);
     const double shortRate = percent(shortTotal.right[2], shortTotal.samples);
     const double paragraphRate = percent(paragraphTotal.right[2], paragraphTotal.samples);
     std::printf("--guess: %.2f%% of 32-character samples (target 99.5: %s), %.2f%% of paragraphs "
