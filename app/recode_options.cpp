@@ -334,7 +334,8 @@ The table starts as the Identity set. Table options, applied in the order given:
                               Windows-1251 (see --list-codepages; any case);
                               auto: the code page --guess finds
       --translit=SCHEME     write the Russian letters in Latin: icao (ICAO
-                              Doc 9303, as in passports) or ala-lc
+                              Doc 9303, as in passports), ala-lc, gost-52535,
+                              gost-7034 or gost-16876
   -c, --charset=FILE        load a charset file
       --save-charset=FILE   write the table as it stands at that point to FILE
                               (no extension added)

@@ -16,7 +16,7 @@ struct Scheme {
 
 // Each needs no context: every letter is written the same wherever it stands,
 // which is what a byte table can do.
-constexpr std::array<Scheme, 2> kSchemes = {{
+constexpr std::array<Scheme, 5> kSchemes = {{
     // ICAO Doc 9303, the machine-readable passports (Russian ones since 2013).
     {"icao",
      {"a", "b", "v", "g", "d",  "e",  "zh", "z",  "i",    "i",  "k", "l", "m", "n",  "o",  "p", "r",
@@ -26,6 +26,18 @@ constexpr std::array<Scheme, 2> kSchemes = {{
     {"ala-lc",
      {"a", "b", "v", "g", "d",  "e",  "zh", "z",  "i",    "i",  "k", "l", "m", "n",  "o",  "p", "r",
       "s", "t", "u", "f", "kh", "ts", "ch", "sh", "shch", "\"", "y", "'", "e", "iu", "ia", "e"}},
+    // GOST R 52535.1-2006, the passports before ICAO's 2013 revision: Ц tc, Ъ dropped.
+    {"gost-52535",
+     {"a", "b", "v", "g", "d",  "e",  "zh", "z",  "i",    "i", "k", "l", "m", "n",  "o",  "p", "r",
+      "s", "t", "u", "f", "kh", "tc", "ch", "sh", "shch", "",  "y", "",  "e", "iu", "ia", "e"}},
+    // GOST R 7.0.34-2014, the simplified transliteration of Russian bibliographic records.
+    {"gost-7034",
+     {"a", "b", "v", "g", "d", "e", "zh", "z",  "i",   "j",  "k", "l", "m", "n",  "o",  "p", "r",
+      "s", "t", "u", "f", "x", "c", "ch", "sh", "shh", "''", "y", "'", "e", "yu", "ya", "yo"}},
+    // GOST 16876-71 in its variant without diacritics.
+    {"gost-16876",
+     {"a", "b", "v", "g", "d",  "e", "zh", "z",  "i",   "jj", "k", "l", "m",  "n",  "o",  "p", "r",
+      "s", "t", "u", "f", "kh", "c", "ch", "sh", "shh", "\"", "y", "'", "eh", "ju", "ja", "jo"}},
 }};
 
 } // namespace

@@ -40,8 +40,9 @@ std::map<std::string, std::vector<Letter>> referenceLetters() {
 TEST(Transliteration, WritesEveryRussianLetterAsTheReferenceDoes) {
     const auto reference = referenceLetters();
     const std::vector<std::string_view> names = transliterationNames();
-    EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()),
-              (std::set<std::string_view>{"icao", "ala-lc"}));
+    EXPECT_EQ(
+        std::set<std::string_view>(names.begin(), names.end()),
+        (std::set<std::string_view>{"icao", "ala-lc", "gost-52535", "gost-7034", "gost-16876"}));
     for (const auto& [scheme, letters] : reference) {
         SCOPED_TRACE(scheme);
         const auto table = transliterationTable(scheme);

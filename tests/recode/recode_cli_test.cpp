@@ -327,7 +327,7 @@ TEST_F(RecodeCli, RejectsBadOptionsAsGnuToolsDo) {
          }()},
         {{"--translit", "ICAO"},
          {"invalid argument 'ICAO' for '--translit'", "Valid arguments are:", "  - 'icao'",
-          "  - 'ala-lc'"}},
+          "  - 'ala-lc'", "  - 'gost-52535'", "  - 'gost-7034'", "  - 'gost-16876'"}},
         {{"--caps", "all"},
          {"invalid argument 'all' for '--caps'", "Valid arguments are:", "  - 'sentences'",
           "  - 'words'"}},
