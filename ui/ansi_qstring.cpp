@@ -19,12 +19,21 @@ constexpr char16_t kPictureOfDelete = 0x2421;
     return byte == 0x7F ? kPictureOfDelete : static_cast<char16_t>(kPictureOfNul + byte);
 }
 
-// What each byte shows as: its Windows-1251 character or its control picture.
+// What each byte shows as in a pane: its Windows-1251 character or its control picture.
 constexpr std::array<char16_t, 256> kShown = [] {
     std::array<char16_t, 256> shown = kCp1251ToUnicode;
     for (int b = 0; b < 256; ++b)
         if (isPictured(static_cast<unsigned char>(b)))
             shown[b] = pictureOf(static_cast<unsigned char>(b));
+    return shown;
+}();
+
+// In a field the unassigned byte 0x98 shows as a mark: fonts have no glyph for U+0098.
+constexpr unsigned char kUnassigned = 0x98;
+constexpr char16_t kUnassignedMark = 0xFFFD;
+constexpr std::array<char16_t, 256> kCellShown = [] {
+    std::array<char16_t, 256> shown = kShown;
+    shown[kUnassigned] = kUnassignedMark;
     return shown;
 }();
 
@@ -36,19 +45,23 @@ constexpr int kDropped = -2;
 
 struct ReverseTable {
     std::array<std::int16_t, 0x10000> byteOf{};
-    ReverseTable() {
+    explicit ReverseTable(const std::array<char16_t, 256>& shown) {
         byteOf.fill(kNoByte);
         for (int b = 0; b < 256; ++b)
             byteOf[kCp1251ToUnicode[b]] = static_cast<std::int16_t>(b);
         for (int b = 1; b < 256; ++b)
-            if (isPictured(static_cast<unsigned char>(b)))
-                byteOf[pictureOf(static_cast<unsigned char>(b))] = static_cast<std::int16_t>(b);
+            byteOf[shown[b]] = static_cast<std::int16_t>(b);
         byteOf[0] = kDropped;
     }
 };
 
 const ReverseTable& reverseTable() {
-    static const ReverseTable table;
+    static const ReverseTable table(kShown);
+    return table;
+}
+
+const ReverseTable& cellReverseTable() {
+    static const ReverseTable table(kCellShown);
     return table;
 }
 
@@ -61,8 +74,9 @@ const ReverseTable& reverseTable() {
 
 // The bytes of text; `isLineBreak` tells which units are a pane's line breaks,
 // each of which becomes CR LF.
-template <typename IsLineBreak> AnsiText bytesOf(QStringView text, IsLineBreak isLineBreak) {
-    const auto& byteOf = reverseTable().byteOf;
+template <typename IsLineBreak>
+AnsiText bytesOf(QStringView text, const ReverseTable& table, IsLineBreak isLineBreak) {
+    const auto& byteOf = table.byteOf;
     const char16_t* units = text.utf16();
     const auto size = static_cast<std::size_t>(text.size());
     // A plain sum, which the compiler vectorises, unlike count_if over the predicate.
@@ -98,7 +112,8 @@ template <typename IsLineBreak> AnsiText bytesOf(QStringView text, IsLineBreak i
     return out;
 }
 
-[[nodiscard]] QString shownOf(std::string_view bytes, bool crLfIsBreak) {
+[[nodiscard]] QString shownOf(std::string_view bytes, const std::array<char16_t, 256>& shown,
+                              bool crLfIsBreak) {
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     qsizetype at = 0;
@@ -111,7 +126,7 @@ template <typename IsLineBreak> AnsiText bytesOf(QStringView text, IsLineBreak i
             continue;
         }
         if (byte != 0)
-            dst[at++] = kShown[byte];
+            dst[at++] = shown[byte];
     }
     out.truncate(at);
     return out;
@@ -120,7 +135,7 @@ template <typename IsLineBreak> AnsiText bytesOf(QStringView text, IsLineBreak i
 } // namespace
 
 QString toPaneString(std::string_view bytes) {
-    return shownOf(bytes, true);
+    return shownOf(bytes, kShown, true);
 }
 
 qsizetype paneLength(std::string_view bytes) {
@@ -135,17 +150,21 @@ qsizetype paneLength(std::string_view bytes) {
 }
 
 AnsiText fromPaneString(QStringView text) {
-    return bytesOf(text, [](char16_t c) {
+    return bytesOf(text, reverseTable(), [](char16_t c) {
         return c == kParagraphSeparator || c == kLineSeparator || c == u'\n';
     });
 }
 
 QString toCellString(std::string_view bytes) {
-    return shownOf(bytes, false);
+    return shownOf(bytes, kCellShown, false);
 }
 
 AnsiText fromCellString(QStringView text) {
-    return bytesOf(text, [](char16_t) { return false; });
+    return bytesOf(text, cellReverseTable(), [](char16_t) { return false; });
+}
+
+QString toCellClipboardString(std::string_view bytes) {
+    return shownOf(bytes, kCp1251ToUnicode, false);
 }
 
 std::optional<unsigned char> byteOfPaneChar(char16_t c) {

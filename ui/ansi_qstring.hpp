@@ -5,6 +5,7 @@
 // (TAB aside) and 7F are shown as their Control Pictures (U+2401..U+241F,
 // U+2421) and read back as the bytes. In a pane only a CR LF pair is a line
 // break; a lone CR or LF shows as its picture. NUL never reaches a field.
+// The pane functions and the field functions stand apart.
 
 #include "core/ansi.hpp"
 
@@ -23,9 +24,15 @@ namespace vexlora::ui {
 // The bytes of a pane's raw text: every paragraph or line separator is CR LF.
 [[nodiscard]] AnsiText fromPaneString(QStringView text);
 
-// Text for a single-line field: every control byte shows as its picture.
+// Text for a single-line field (a cell, the substitution field): every control
+// byte shows as its picture, and 0x98, which Windows-1251 leaves unassigned, as
+// U+FFFD, a mark every font has. Both read back as their bytes; a character
+// without a byte reads as "?", a NUL as nothing.
 [[nodiscard]] QString toCellString(std::string_view bytes);
 [[nodiscard]] AnsiText fromCellString(QStringView text);
+// What the clipboard receives for bytes of a field: every byte as its own
+// character, control characters and U+0098 included.
+[[nodiscard]] QString toCellClipboardString(std::string_view bytes);
 
 // The byte one pane character stands for (a paragraph separator gives CR, the
 // first byte of its CR LF); nothing for a NUL.

@@ -41,13 +41,15 @@ void openCharsetFile(AppState& app) {
     const std::string name = app.dialogs.askOpenFileName();
     if (name.empty())
         return;
-    const FileRead read = readFileToEnd(name, kLongestPipeRead);
+    FileRead read = readFileToEnd(name, kLongestPipeRead);
     if (read.status != FileRead::Status::Ok) {
         app.dialogs.showMessage(kErrorTitle,
                                 QStringLiteral("Ошибка чтения\n") + displayedPath(name));
         return;
     }
     readCharset(app.table, read.bytes);
+    // The file's bytes go before the cells take their copies of huge entries.
+    read = FileRead{};
     showTableCells(app);
 }
 

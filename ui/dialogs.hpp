@@ -26,7 +26,10 @@ class Dialogs {
 // The real dialogs, modal to the whole program.
 class QtDialogs : public Dialogs {
   public:
-    explicit QtDialogs(MainWindow& window) : window_(window) {}
+    // `charsetFolder`, the bundled charsets, is a place of the file dialogs' sidebar;
+    // none when empty.
+    explicit QtDialogs(MainWindow& window, QString charsetFolder = {})
+        : window_(window), charsetFolder_(std::move(charsetFolder)) {}
     void showMessage(const QString& title, const QString& text) override;
     [[nodiscard]] std::string askSaveFileName() override;
     [[nodiscard]] std::string askOpenFileName() override;
@@ -39,6 +42,7 @@ class QtDialogs : public Dialogs {
     void reactivateWindow();
 
     MainWindow& window_;
+    QString charsetFolder_;
 };
 
 // A path as the user sees it in a message.

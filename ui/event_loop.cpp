@@ -1,10 +1,12 @@
 #include "event_loop.hpp"
 
+#include "charset_folder.hpp"
 #include "commands.hpp"
 #include "core/heap_policy.hpp"
 #include "dialogs.hpp"
 #include "keyboard_filter.hpp"
 #include "main_window.hpp"
+#include "qt_translations.hpp"
 #include "refresh.hpp"
 #include "text_loading.hpp"
 
@@ -122,13 +124,14 @@ void Program::pass(const Event& event) {
 
 int run(int argc, char** argv) {
     keepLargeBlocksForReuse();
-    // Taken before Qt removes the options it knows from the arguments.
+    QApplication application(argc, argv);
+    installQtTranslations(application);
+    // Qt has taken the options it knows (-style, -platform, ...) out of the arguments.
     std::optional<std::string> firstParameter;
     if (argc > 1)
         firstParameter = argv[1];
-    QApplication application(argc, argv);
     MainWindow window;
-    QtDialogs dialogs(window);
+    QtDialogs dialogs(window, bundledCharsetFolder(QCoreApplication::applicationDirPath()));
     Program program(window, dialogs);
     program.start(firstParameter);
     if (!program.state().quit)

@@ -5,42 +5,220 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 
+#include <algorithm>
 #include <limits>
 
 namespace vexlora::ui {
+namespace {
 
-LineField::LineField(QWidget* parent) : QLineEdit(parent), defaultPalette_(palette()) {
+// The line edit keeps this much room on each side of its text, inside its frame.
+constexpr int kLineEditMargin = 2;
+// A text of at most this many characters is narrowed, down to kNarrowest percent of
+// its width, to fit the field whole ("{0}", two wide letters); a longer one scrolls.
+constexpr qsizetype kLongestNarrowed = 3;
+constexpr int kNarrowest = 50;
+
+// The line edit's own menu texts, so that Qt's translations of them apply.
+QString qtText(const char* text) {
+    return QCoreApplication::translate("QLineEdit", text);
+}
+
+[[nodiscard]] bool isDeletion(QKeyEvent* event) {
+    return event->key() == Qt::Key_Backspace || event == QKeySequence::Delete ||
+           event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord ||
+           event == QKeySequence::DeleteEndOfLine;
+}
+
+[[nodiscard]] bool isTyping(QKeyEvent* event) {
+    const QString typed = event->text();
+    return !typed.isEmpty() && typed.front().isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+LineField::LineField(QWidget* parent)
+    : QLineEdit(parent), baseFont_(font()), defaultPalette_(palette()) {
     // The default limit of 32767 characters would cut long entries.
     setMaxLength(std::numeric_limits<int>::max());
     setAcceptDrops(false);
+    // A 20-pixel cell shows three characters only without the line edit's frame
+    // and margins: the field draws a one-pixel frame, its text starts inside it.
+    setFrame(false);
+    setTextMargins(1 - kLineEditMargin, 0, 1 - kLineEditMargin, 0);
+    // Text set from outside (setText, clear) counts as the field's text too.
+    connect(this, &QLineEdit::textChanged, this, &LineField::takeText);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        takeText(text);
+        emit edited();
+    });
 }
 
-AnsiText LineField::bytes() const {
-    return fromCellString(text());
-}
-
-// textEdited, the only signal the program listens to, never fires for setText.
-// A set text shows from its start, as a narrow cell would otherwise show its end.
 void LineField::setBytes(std::string_view bytes) {
-    setText(toCellString(bytes));
-    setCursorPosition(0);
+    // A NUL is nothing a field can hold.
+    whole_.assign(bytes);
+    std::erase(whole_, '\0');
+    wide_.reset();
+    pieceText_.clear();
+    // A set text shows from its start, as a narrow cell would otherwise show its end.
+    showPiece(0, 0);
+}
+
+void LineField::showPiece(std::size_t caret, std::size_t anchor) {
+    const std::size_t size = whole_.size();
+    const std::size_t length = std::min(size, kPieceLength);
+    const auto [low, high] = std::minmax(caret, anchor);
+    std::size_t start = high - low <= length ? low - std::min(low, (length - (high - low)) / 2)
+                                             : caret - std::min(caret, length / 2);
+    start = std::min(start, size - length);
+    pieceStart_ = start;
+    pieceLength_ = length;
+    // textEdited, the signal the field listens to, never fires for setText.
+    settingPiece_ = true;
+    pieceText_ = toCellString(std::string_view(whole_).substr(start, length));
+    setText(pieceText_);
+    const auto inPiece = [start, length](std::size_t at) {
+        return static_cast<int>(std::clamp(at, start, start + length) - start);
+    };
+    if (caret == anchor)
+        setCursorPosition(inPiece(caret));
+    else
+        setSelection(inPiece(anchor), inPiece(caret) - inPiece(anchor));
+    settingPiece_ = false;
+    fitText();
+}
+
+void LineField::selectWide(Range range, bool caretAtEnd) {
+    showPiece(caretAtEnd ? range.to : range.from, caretAtEnd ? range.from : range.to);
+    wide_.reset();
+    if (range.to - range.from > static_cast<std::size_t>(selectionLength()))
+        wide_ = WideSelection{range, selectionStart(), selectionLength(), cursorPosition()};
+}
+
+void LineField::takeText(const QString& text) {
+    if (settingPiece_ || text == pieceText_)
+        return;
+    const AnsiText piece = fromCellString(text);
+    const std::size_t caret =
+        pieceStart_ + fromCellString(QStringView(text).left(cursorPosition())).size();
+    whole_.replace(pieceStart_, pieceLength_, piece);
+    pieceLength_ = piece.size();
+    pieceText_ = text;
+    wide_.reset();
+    // A character without a byte shows as the "?" it became; a piece that grew
+    // far is cut down again.
+    if (toCellString(piece) != text || pieceLength_ > kMostHeld)
+        showPiece(caret, caret);
+    else
+        fitText();
+}
+
+void LineField::replace(Range range, std::string_view bytes) {
+    whole_.replace(range.from, range.to - range.from, bytes);
+    wide_.reset();
+    const std::size_t caret = range.from + bytes.size();
+    showPiece(caret, caret);
+    emit edited();
+}
+
+std::optional<LineField::Range> LineField::wideSelection() const {
+    if (wide_ && selectionStart() == wide_->start && selectionLength() == wide_->length &&
+        cursorPosition() == wide_->cursor)
+        return wide_->range;
+    return std::nullopt;
+}
+
+LineField::Range LineField::selection() const {
+    if (const std::optional<Range> wide = wideSelection())
+        return *wide;
+    if (!hasSelectedText()) {
+        const std::size_t caret = pieceStart_ + static_cast<std::size_t>(cursorPosition());
+        return {caret, caret};
+    }
+    const auto start = static_cast<std::size_t>(selectionStart());
+    return {pieceStart_ + start, pieceStart_ + start + static_cast<std::size_t>(selectionLength())};
 }
 
 void LineField::copy() const {
-    if (hasSelectedText() && echoMode() == Normal)
-        QGuiApplication::clipboard()->setText(toClipboardString(selectedText()));
+    const Range range = selection();
+    if (range.from != range.to)
+        QGuiApplication::clipboard()->setText(toCellClipboardString(
+            std::string_view(whole_).substr(range.from, range.to - range.from)));
 }
 
 void LineField::cut() {
-    if (!hasSelectedText() || isReadOnly() || echoMode() != Normal)
+    const Range range = selection();
+    if (range.from == range.to || isReadOnly())
         return;
     copy();
     // Deleting the selection is an edit like typing, with its notification.
     del();
+}
+
+void LineField::del() {
+    if (isReadOnly())
+        return;
+    if (const std::optional<Range> wide = wideSelection())
+        replace(*wide, {});
+    else
+        QLineEdit::del();
+}
+
+void LineField::paste() {
+    if (isReadOnly())
+        return;
+    insertPasted(QGuiApplication::clipboard()->text());
+}
+
+void LineField::insertPasted(const QString& pasted) {
+    const AnsiText bytes = fromCellString(pasted);
+    const Range range = selection();
+    if (bytes.empty() && range.from == range.to)
+        return;
+    // A short paste goes through the line edit and can be undone there.
+    if (!wideSelection() && bytes.size() <= kPieceLength)
+        insert(toCellString(bytes));
+    else
+        replace(range, bytes);
+}
+
+void LineField::selectAll() {
+    if (showsPart())
+        selectWide({0, whole_.size()}, true);
+    else
+        QLineEdit::selectAll();
+}
+
+std::size_t LineField::anchor() const {
+    if (const std::optional<Range> wide = wideSelection())
+        return cursorPosition() == wide_->start ? wide->to : wide->from;
+    if (!hasSelectedText())
+        return pieceStart_ + static_cast<std::size_t>(cursorPosition());
+    const int other = cursorPosition() == selectionStart() ? selectionEnd() : selectionStart();
+    return pieceStart_ + static_cast<std::size_t>(other);
+}
+
+void LineField::followCaret() {
+    if (!showsPart())
+        return;
+    const int at = cursorPosition();
+    const bool atStart = at == 0 && pieceStart_ > 0;
+    const bool atEnd = at == text().size() && pieceStart_ + pieceLength_ < whole_.size();
+    if (!atStart && !atEnd)
+        return;
+    const std::size_t caret = pieceStart_ + static_cast<std::size_t>(at);
+    const std::size_t other = anchor();
+    if (other == caret)
+        showPiece(caret, caret);
+    else
+        selectWide({std::min(caret, other), std::max(caret, other)}, caret > other);
 }
 
 void LineField::keyPressEvent(QKeyEvent* event) {
@@ -52,26 +230,106 @@ void LineField::keyPressEvent(QKeyEvent* event) {
         cut();
         return;
     }
+    if (event == QKeySequence::Paste) {
+        paste();
+        return;
+    }
+    if (const std::optional<Range> wide = wideSelection(); wide && !isReadOnly()) {
+        if (isDeletion(event)) {
+            replace(*wide, {});
+            return;
+        }
+        if (isTyping(event)) {
+            replace(*wide, fromCellString(event->text()));
+            return;
+        }
+    }
+    if (showsPart()) {
+        // Home and End go to the ends of the whole text, not of the piece.
+        const bool toStart = event == QKeySequence::MoveToStartOfLine ||
+                             event == QKeySequence::MoveToStartOfDocument;
+        const bool toEnd =
+            event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfDocument;
+        const bool selectToStart = event == QKeySequence::SelectStartOfLine ||
+                                   event == QKeySequence::SelectStartOfDocument;
+        const bool selectToEnd =
+            event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfDocument;
+        if (toStart || toEnd) {
+            const std::size_t at = toStart ? 0 : whole_.size();
+            wide_.reset();
+            showPiece(at, at);
+            return;
+        }
+        if (selectToStart || selectToEnd) {
+            const std::size_t other = anchor();
+            selectWide(selectToStart ? Range{0, other} : Range{other, whole_.size()}, selectToEnd);
+            return;
+        }
+    }
     QLineEdit::keyPressEvent(event);
+    followCaret();
 }
 
-// The line edit's standard menu calls its own cut and copy, so the field
+void LineField::mouseReleaseEvent(QMouseEvent* event) {
+    // The X11 selection pasted by the middle button goes the way of any paste.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+        !isReadOnly()) {
+        deselect();
+        insertPasted(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+    followCaret();
+}
+
+// The line edit's standard menu calls its own editing functions, so the field
 // builds the same menu around its own.
 void LineField::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu;
     const bool editable = !isReadOnly();
-    const bool selected = hasSelectedText();
-    menu.addAction(tr("&Undo"), this, &QLineEdit::undo)->setEnabled(editable && isUndoAvailable());
-    menu.addAction(tr("&Redo"), this, &QLineEdit::redo)->setEnabled(editable && isRedoAvailable());
+    const Range range = selection();
+    const bool selected = range.from != range.to;
+    menu.addAction(qtText("&Undo"), this, &QLineEdit::undo)
+        ->setEnabled(editable && isUndoAvailable());
+    menu.addAction(qtText("&Redo"), this, &QLineEdit::redo)
+        ->setEnabled(editable && isRedoAvailable());
     menu.addSeparator();
-    menu.addAction(tr("Cu&t"), this, &LineField::cut)->setEnabled(editable && selected);
-    menu.addAction(tr("&Copy"), this, &LineField::copy)->setEnabled(selected);
-    menu.addAction(tr("&Paste"), this, &QLineEdit::paste)
+    menu.addAction(qtText("Cu&t"), this, &LineField::cut)->setEnabled(editable && selected);
+    menu.addAction(qtText("&Copy"), this, &LineField::copy)->setEnabled(selected);
+    menu.addAction(qtText("&Paste"), this, &LineField::paste)
         ->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
-    menu.addAction(tr("Delete"), this, &QLineEdit::del)->setEnabled(editable && selected);
+    menu.addAction(qtText("Delete"), this, &LineField::del)->setEnabled(editable && selected);
     menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
+    menu.addAction(qtText("Select All"), this, &LineField::selectAll)->setEnabled(!whole_.empty());
     menu.exec(event->globalPos());
+}
+
+void LineField::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    const QColor outline = palette().color(QPalette::Window).darker(140);
+    painter.setPen(hasFocus() ? palette().color(QPalette::Highlight) : outline);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void LineField::fitText() {
+    // The text lies between the frame and one column kept free for the caret.
+    const qreal room = width() - 3;
+    const QString shown = text();
+    QFont fitting = baseFont_;
+    const qreal advance =
+        shown.size() <= kLongestNarrowed ? QFontMetricsF(baseFont_).horizontalAdvance(shown) : 0;
+    if (advance > room) {
+        // Glyphs narrowed by the font engine do not shrink quite in proportion.
+        for (int stretch = static_cast<int>(100 * room / advance); stretch >= kNarrowest;
+             --stretch) {
+            fitting.setStretch(stretch);
+            if (QFontMetricsF(fitting).horizontalAdvance(shown) <= room)
+                break;
+        }
+    }
+    if (font() != fitting)
+        setFont(fitting);
 }
 
 void LineField::setHighlighted(bool highlighted) {

@@ -7,12 +7,14 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 // The icon lives in this static library, so its resource must be registered by hand.
 static void registerIcons() {
@@ -90,9 +92,17 @@ MainWindow::MainWindow() {
 void MainWindow::showCentred() {
     placeWindow();
     show();
-    // The frame is known only once shown; centre the outer rectangle again.
-    placeWindow();
     activateWindow();
+}
+
+// A window manager adds its frame only after the window is mapped, and moves the
+// window into it: the outer rectangle is centred again once the frame is known.
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (frameCentred_ || windowHandle() == nullptr || windowHandle()->frameMargins().isNull())
+        return;
+    frameCentred_ = true;
+    placeWindow();
 }
 
 void MainWindow::placeWindow() {
@@ -153,7 +163,7 @@ void MainWindow::createSubstitutionField(QWidget* area) {
     substitutionField_->setBytes("podst");
     substitutionField_->setToolTip(QStringLiteral("Подстановка"));
     number(substitutionField_, kSubstitutionField, QStringLiteral("SubstitutionField"));
-    connect(substitutionField_, &QLineEdit::textEdited, this,
+    connect(substitutionField_, &LineField::edited, this,
             [this] { notify(kSubstitutionField, NotificationType::TextChange); });
 }
 
@@ -165,7 +175,7 @@ void MainWindow::createCells(QWidget* area) {
         const AnsiText self = code == 0 ? AnsiText() : AnsiText(1, static_cast<char>(code));
         cell->setToolTip(QString::number(code) + u':' + toCellString(self));
         number(cell, code, QStringLiteral("cell%1").arg(code));
-        connect(cell, &QLineEdit::textEdited, this,
+        connect(cell, &LineField::edited, this,
                 [this, code] { notify(code, NotificationType::TextChange); });
         cells_[code] = cell;
     }
@@ -243,10 +253,18 @@ void MainWindow::sendEditRequest(int number, CommandId request) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        notify(controlNumberOf(watched), NotificationType::FocusGained);
-    else if (event->type() == QEvent::FocusOut)
-        notify(controlNumberOf(watched), NotificationType::FocusLost);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut)
+        return QMainWindow::eventFilter(watched, event);
+    // A menu or a popup takes the keyboard for a while but does not move the
+    // focus: the field keeps it, so nothing is raised. The slider reports only
+    // what it does to its value, never its focus.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const int control = controlNumberOf(watched);
+    if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason &&
+        control != kWidthSlider)
+        notify(control, type == QEvent::FocusIn ? NotificationType::FocusGained
+                                                : NotificationType::FocusLost);
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -62,6 +62,7 @@ class MainWindow : public QMainWindow {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -82,6 +83,7 @@ class MainWindow : public QMainWindow {
     std::vector<QWidget*> controls_;
     QTimer* timer_ = nullptr;
     int highlighted_ = kNoControl;
+    bool frameCentred_ = false;
 };
 
 // The control number a widget carries, kNoControl for any other widget.

@@ -3,13 +3,17 @@
 
 #include "program_fixture.hpp"
 
+#include "ui/line_field.hpp"
+
 #include "core/charset.hpp"
 #include "core/decode.hpp"
 #include "core/file_io.hpp"
 #include "core/file_io_internal.hpp"
+#include "core/tools.hpp"
 
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -135,6 +139,32 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(f_->window.outputText(), AnsiText("QqB"));
         f_->pane("InputPane")->setFocus();
         QCOMPARE(f_->window.outputText(), AnsiText("AB"));
+    }
+
+    void aHugeEntryKeepsItsWholeTextWhileItsCellHoldsAPiece() {
+        const AnsiText huge(10'000'000, 'h');
+        QFile file(dir_.filePath("huge.charset"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("065=");
+        file.write(huge.data(), static_cast<qint64>(huge.size()));
+        file.write("\r\n066=b\r\n");
+        file.close();
+        f_->dialogs.openNames.push_back(path("huge.charset"));
+        f_->command(CommandId::OpenCharset);
+        QVERIFY(f_->app().table.entries[65] == huge);
+        QVERIFY(f_->window.cellText(65) == huge);
+        QVERIFY(static_cast<std::size_t>(f_->cell(65)->text().size()) <= LineField::kPieceLength);
+        QCOMPARE(f_->window.cellText(66), AnsiText("b"));
+        QVERIFY(!f_->window.grab().isNull());
+        // Typing at the end of the cell sets the whole entry.
+        QLineEdit* cell = f_->cell(65);
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_End);
+        QTest::keyClicks(cell, "!");
+        QVERIFY(f_->app().table.entries[65] == huge + "!");
+        f_->window.setInputText("AB");
+        f_->command(CommandId::IdentitySet);
+        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
     }
 
     void openFailureNamesTheFileAndKeepsTheTable() {
@@ -263,6 +293,26 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(QByteArray::fromStdString(f_->window.outputText()), output);
         f_->program.handle(Event::notificationOf(kInputPane, NotificationType::FocusLost));
         QCOMPARE(f_->window.outputText(), wrapLines(input.toStdString(), 3));
+    }
+
+    void capitalisationKeepsTheOutputsFirstVisibleLine_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("sentences") << 10;
+        QTest::newRow("words") << 11;
+    }
+    void capitalisationKeepsTheOutputsFirstVisibleLine() {
+        QFETCH(int, command);
+        AnsiText text;
+        for (int i = 0; i < 300; ++i)
+            text += "LINE " + std::to_string(i) + ". next\r\n";
+        f_->window.setInputText(text);
+        f_->command(CommandId::IdentitySet);
+        QScrollBar* bar = f_->pane("OutputPane")->verticalScrollBar();
+        bar->setValue(40);
+        f_->command(static_cast<CommandId>(command));
+        QCOMPARE(bar->value(), 40);
+        QCOMPARE(f_->window.outputText(),
+                 command == 10 ? capitaliseSentences(text) : capitaliseWords(text));
     }
 
     void capitalisationOfAnEmptyInputLeavesTheOutput() {

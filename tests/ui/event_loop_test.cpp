@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -274,6 +276,75 @@ class EventLoopTest : public QObject {
         f_->cell(5)->setFocus();
         f_->pane("InputPane")->setFocus();
         QCOMPARE(f_->window.outputText(), AnsiText("hello world"));
+    }
+
+    void aMenuOpeningAndClosingLeavesACapitalisationResult() {
+        QPlainTextEdit* input = f_->pane("InputPane");
+        input->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), input);
+        f_->window.setInputText("HELLO. wORLD");
+        f_->command(CommandId::CapitaliseSentences);
+        QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
+        QMenuBar* bar = f_->window.menuBar();
+        QAction* edit = bar->actions().at(1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
+        QTRY_VERIFY(edit->menu()->isVisible());
+        edit->menu()->close();
+        QTRY_COMPARE(QApplication::focusWidget(), input);
+        QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
+    }
+
+    void deactivatingTheWindowStillRefreshes() {
+        f_->window.setInputText("HELLO. wORLD");
+        QPlainTextEdit* input = f_->pane("InputPane");
+        input->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), input);
+        f_->command(CommandId::CapitaliseSentences);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(f_->window.outputText(), AnsiText("HELLO. wORLD"));
+    }
+
+    void onlyAChangeOfTheSlidersValueIsANotification_data() {
+        QTest::addColumn<int>("action"); // 0 Right, 1 Page Up, 2 wheel
+        QTest::addColumn<int>("width");
+        QTest::newRow("arrow key") << 0 << 1;
+        QTest::newRow("Page key") << 1 << 10;
+        QTest::newRow("wheel") << 2 << 3;
+    }
+    void onlyAChangeOfTheSlidersValueIsANotification() {
+        QFETCH(int, action);
+        QFETCH(int, width);
+        f_->window.setInputText("HELLO. wORLD");
+        QWidget* output = f_->pane("OutputPane");
+        output->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), output);
+        f_->command(CommandId::CapitaliseSentences);
+        QSlider* slider = f_->slider();
+        QTest::keyClick(output, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), slider);
+        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3.2a"));
+        QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
+        if (action == 0) {
+            QTest::keyClick(slider, Qt::Key_Right);
+        } else if (action == 1) {
+            QTest::keyClick(slider, Qt::Key_PageUp);
+        } else {
+            const QPointF at = slider->rect().center();
+            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &wheel);
+        }
+        QCOMPARE(slider->value(), width);
+        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:%1").arg(width));
+        QCOMPARE(f_->window.outputText(), wrapLines("HELLO. wORLD", width));
+        f_->command(CommandId::CapitaliseSentences);
+        QTest::keyClick(slider, Qt::Key_Backtab, Qt::ShiftModifier);
+        // Leaving the slider is no notification either.
+        QCOMPARE(QApplication::focusWidget(), output);
+        QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
     }
 
     void notificationsOfOutputPaneAndSubstitutionFieldDoNothing() {

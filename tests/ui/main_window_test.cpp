@@ -49,6 +49,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(f_->window.size(), QSize(1000, 640));
         QCOMPARE(f_->window.minimumSize(), f_->window.maximumSize());
         const Qt::WindowFlags flags = f_->window.windowFlags();
+        // Only the hints asked for: without CustomizeWindowHint Qt would add a maximise button.
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         // The menu bar takes its height from the client area.

@@ -3,14 +3,20 @@
 #include "ui/dialogs.hpp"
 #include "ui/event_loop.hpp"
 #include "ui/main_window.hpp"
+#include "ui/qt_translations.hpp"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,14 +47,28 @@ void whenModal(std::function<void(QWidget*)> answer) {
 class RealDialogsTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir charsets_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<Program> program_;
 
+    // The names of the places in a file dialog's sidebar, in order.
+    static QStringList placesOf(QFileDialog* dialog) {
+        QStringList names;
+        const QAbstractItemModel* places = dialog->findChild<QListView*>("sidebar")->model();
+        for (int row = 0; row < places->rowCount(); ++row)
+            names.push_back(places->index(row, 0).data().toString());
+        return names;
+    }
+
   private slots:
+    void initTestCase() {
+        // As the program does; the packages the build installs include them.
+        QVERIFY(installQtTranslations(*qApp));
+    }
     void init() {
         window_ = std::make_unique<MainWindow>();
-        dialogs_ = std::make_unique<QtDialogs>(*window_);
+        dialogs_ = std::make_unique<QtDialogs>(*window_, charsets_.path());
         program_ = std::make_unique<Program>(*window_, *dialogs_);
         program_->start(std::nullopt);
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -83,6 +103,91 @@ class RealDialogsTest : public QObject {
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(modality, Qt::ApplicationModal);
         QTRY_COMPARE(QApplication::focusWidget(), cell);
+    }
+
+    void messageBoxIsWideEnoughForItsTitle_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("error") << "error";
+        QTest::newRow("Ошибка ввода") << "Ошибка ввода";
+    }
+    void messageBoxIsWideEnoughForItsTitle() {
+        QFETCH(QString, title);
+        int width = 0;
+        whenModal([&](QWidget* modal) {
+            width = modal->width();
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+        dialogs_->showMessage(title, QStringLiteral("x"));
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        // Beside the title a window manager draws the icon and up to three buttons.
+        QVERIFY2(width >= QFontMetrics(font).horizontalAdvance(title) + 4 * 24,
+                 qPrintable(QString::number(width)));
+    }
+
+    void qtsOwnTextsAreRussian() {
+        QStringList buttons;
+        QString lookIn;
+        whenModal([&](QWidget* modal) {
+            for (const QAbstractButton* button : modal->findChild<QDialogButtonBox*>()->buttons())
+                buttons.push_back(button->text());
+            lookIn = modal->findChild<QLabel*>("lookInLabel")->text();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        (void)dialogs_->askOpenFileName();
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"&Открыть", "Отмена"}));
+        QCOMPARE(lookIn, QStringLiteral("Перейти к:"));
+
+        QStringList items;
+        QWidget* cell = window_->control(65);
+        QTimer::singleShot(0, [&items] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    items.push_back(action->text());
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                cell->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(cell, &event);
+        QCOMPARE(items, (QStringList{"&Отменить действие", "&Повторить действие", "&Вырезать",
+                                     "&Копировать", "В&ставить", "Удалить", "Выделить всё"}));
+    }
+
+    void bothCharsetDialogsOfferTheBundledCharsets_data() {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("save") << true;
+        QTest::newRow("open") << false;
+    }
+    void bothCharsetDialogsOfferTheBundledCharsets() {
+        QFETCH(bool, saving);
+        QList<QUrl> urls;
+        QStringList places, placesLater;
+        QString directory;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            urls = dialog->sidebarUrls();
+            places = placesOf(dialog);
+            directory = dialog->directory().absolutePath();
+            // The dialog names its places anew once it has read their folders.
+            QTest::qWait(300);
+            placesLater = placesOf(dialog);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        (void)(saving ? dialogs_->askSaveFileName() : dialogs_->askOpenFileName());
+        QVERIFY(urls.contains(QUrl::fromLocalFile(charsets_.path())));
+        QCOMPARE(places.size(), urls.size());
+        QCOMPARE(places.constLast(), QStringLiteral("Наборы Vexlora"));
+        QCOMPARE(placesLater, places);
+        QCOMPARE(directory, QDir::currentPath());
+        // Qt keeps its dialogs' sidebars in its settings: the place is not kept.
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.beginGroup(QStringLiteral("FileDialog"));
+        QVERIFY(settings.contains(QStringLiteral("shortcuts")));
+        QVERIFY(!settings.value(QStringLiteral("shortcuts"))
+                     .toStringList()
+                     .contains(QUrl::fromLocalFile(charsets_.path()).toString()));
     }
 
     void saveDialogReturnsTheTypedPath() {
@@ -155,7 +260,7 @@ class RealDialogsTest : public QObject {
         QTRY_COMPARE(window_->outputText(), AnsiText("ZzB"));
     }
 
-    void promptLooksAsSpecifiedAndAnswers_data() {
+    void promptShowsItsTitleLabelAndPresetAndReturnsTheAnswer_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("finish"); // 0 Enter, 1 Escape, 2 close box, 3 OK button
         QTest::addColumn<QByteArray>("answer");
@@ -165,7 +270,7 @@ class RealDialogsTest : public QObject {
         QTest::newRow("Escape") << "5" << 1 << QByteArray();
         QTest::newRow("close box") << "" << 2 << QByteArray();
     }
-    void promptLooksAsSpecifiedAndAnswers() {
+    void promptShowsItsTitleLabelAndPresetAndReturnsTheAnswer() {
         QFETCH(QString, typed);
         QFETCH(int, finish);
         QFETCH(QByteArray, answer);
