@@ -279,6 +279,30 @@ class ResultOutput {
     FileReplacement file_;
 };
 
+// Reads up to kGuessPrefix bytes of the inputs into `prefix`; false after a
+// read error, which is reported.
+[[nodiscard]] bool readPrefix(InputFiles& inputs, std::string& prefix) {
+    prefix.resize(kGuessPrefix);
+    std::size_t filled = 0;
+    while (filled < prefix.size()) {
+        const ssize_t n = inputs.read(prefix.data() + filled, prefix.size() - filled);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    prefix.resize(filled);
+    return true;
+}
+
+// The guess over the prefix as the table reads it, so after --from-utf8.
+[[nodiscard]] CodePageGuess guessFromPrefix(std::string_view prefix, bool fromUtf8) {
+    const std::string converted = fromUtf8 ? utf8ToCp1251(prefix) : std::string();
+    const std::string_view bytes = fromUtf8 ? std::string_view(converted) : prefix;
+    return guessCodePage(bytes, detectedCodePage(bytes.substr(0, kDetectorPrefix)));
+}
+
 // Writes the whole text and finishes the output.
 [[nodiscard]] int writeResult(std::string_view text, ResultOutput& output) {
     try {
@@ -293,6 +317,21 @@ class ResultOutput {
         return kExitFileError;
     }
     return kExitSuccess;
+}
+
+// What --guess prints: the best page, or every page with --verbose.
+[[nodiscard]] int printGuess(const CodePageGuess& guess, bool verbose, ResultOutput& output) {
+    if (const auto reason = unguessed(guess)) {
+        reportError(*reason);
+        return kExitFileError;
+    }
+    std::string lines;
+    for (const CodePageCandidate& candidate : guess.ranked) {
+        lines += guessLine(candidate) + "\n";
+        if (!verbose)
+            break;
+    }
+    return writeResult(lines, output);
 }
 
 // Streams `prefix`, then the rest of the inputs, through the pipeline to the output.
@@ -375,44 +414,23 @@ int runRecoder(const std::vector<std::string>& args) {
     std::string prefix;
     std::string_view guessed = "WINDOWS-1251";
     if (wantsGuess(parsed)) {
-        prefix.resize(kGuessPrefix);
-        std::size_t filled = 0;
-        while (filled < prefix.size()) {
-            const ssize_t n = inputs.read(prefix.data() + filled, prefix.size() - filled);
-            if (n < 0)
-                return kExitFileError;
-            if (n == 0)
-                break;
-            filled += static_cast<std::size_t>(n);
-        }
-        prefix.resize(filled);
-        const std::string converted = options.fromUtf8 ? utf8ToCp1251(prefix) : std::string();
-        const std::string_view asTableReadsIt = options.fromUtf8 ? converted : prefix;
-        const CodePageGuess guess = guessCodePage(
-            asTableReadsIt, detectedCodePage(asTableReadsIt.substr(0, kDetectorPrefix)));
-        const auto reason = unguessed(guess);
-        if (parsed.request == ParsedCommandLine::Request::Guess) {
-            if (reason) {
-                reportError(*reason);
-                return kExitFileError;
-            }
-            std::string lines;
-            for (const CodePageCandidate& candidate : guess.ranked) {
-                lines += guessLine(candidate) + "\n";
-                if (!options.verbose)
-                    break;
-            }
-            return writeResult(lines, output);
-        }
-        // Text without Cyrillic letters reads the same through every page.
-        if (guess.outcome == CodePageGuess::Outcome::Utf8Text) {
-            reportError(*reason);
+        if (!readPrefix(inputs, prefix))
             return kExitFileError;
-        }
-        if (guess.outcome == CodePageGuess::Outcome::Guessed) {
+        const CodePageGuess guess = guessFromPrefix(prefix, options.fromUtf8);
+        if (parsed.request == ParsedCommandLine::Request::Guess)
+            return printGuess(guess, options.verbose, output);
+        switch (guess.outcome) {
+        case CodePageGuess::Outcome::Utf8Text:
+            reportError(*unguessed(guess));
+            return kExitFileError;
+        case CodePageGuess::Outcome::NoCyrillicLetters:
+            // Such text reads the same through every page: the Identity set it is.
+            break;
+        case CodePageGuess::Outcome::Guessed:
             guessed = guess.ranked.front().name;
             if (options.verbose)
                 reportError("guessed " + guessLine(guess.ranked.front()));
+            break;
         }
     }
 
