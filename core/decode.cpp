@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace vexlora {
@@ -71,28 +72,51 @@ void appendLongLines(std::string_view text, std::size_t width, std::size_t& colu
 
 } // namespace
 
-void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out) {
+namespace {
+
+// Appends the decoded inputs to out, which is sized once for all of them.
+void decodeAll(const SubstitutionTable& table, std::initializer_list<std::string_view> inputs,
+               AnsiText& out) {
     using namespace decode_paths;
     const DecodePlan plan(table);
     const Kernel& kernel = bestKernel();
-    std::vector<std::size_t> pieceSizes((input.size() + kPiece - 1) / kPiece);
+    std::size_t pieces = 0;
+    for (const std::string_view input : inputs)
+        pieces += (input.size() + kPiece - 1) / kPiece;
+    std::vector<std::size_t> pieceSizes(pieces);
     std::size_t total = 0;
-    for (std::size_t p = 0; p < pieceSizes.size(); ++p) {
-        pieceSizes[p] = kernel.decodedSize(plan, piece(input, p));
-        total += pieceSizes[p];
-    }
+    std::size_t at = 0;
+    for (const std::string_view input : inputs)
+        for (std::size_t p = 0; p * kPiece < input.size(); ++p, ++at) {
+            pieceSizes[at] = kernel.decodedSize(plan, piece(input, p));
+            total += pieceSizes[at];
+        }
     out.reserve(out.size() + total + kOutputSlack);
-    for (std::size_t p = 0; p < pieceSizes.size(); ++p) {
-        const std::size_t at = out.size();
-        out.resize(at + pieceSizes[p] + kOutputSlack);
-        kernel.decodeInto(plan, piece(input, p), out.data() + at);
-        out.resize(at + pieceSizes[p]);
-    }
+    at = 0;
+    for (const std::string_view input : inputs)
+        for (std::size_t p = 0; p * kPiece < input.size(); ++p, ++at) {
+            const std::size_t end = out.size();
+            out.resize(end + pieceSizes[at] + kOutputSlack);
+            kernel.decodeInto(plan, piece(input, p), out.data() + end);
+            out.resize(end + pieceSizes[at]);
+        }
+}
+
+} // namespace
+
+void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out) {
+    decodeAll(table, {input}, out);
 }
 
 AnsiText decodeText(const SubstitutionTable& table, std::string_view input) {
     AnsiText out;
-    decodeAppend(table, input, out);
+    decodeAll(table, {input}, out);
+    return out;
+}
+
+AnsiText decodeText(const SubstitutionTable& table, std::string_view front, std::string_view back) {
+    AnsiText out;
+    decodeAll(table, {front, back}, out);
     return out;
 }
 

@@ -12,6 +12,10 @@ namespace vexlora {
 // The concatenation of the entries of all bytes of input.
 [[nodiscard]] AnsiText decodeText(const SubstitutionTable& table, std::string_view input);
 
+// decodeText of a text kept in two pieces, as a pane keeps it around its gap.
+[[nodiscard]] AnsiText decodeText(const SubstitutionTable& table, std::string_view front,
+                                  std::string_view back);
+
 // Appends the decoded input to out; the output is sized once, from the
 // entries' lengths.
 void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out);
@@ -23,13 +27,13 @@ void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiTe
 // wrapLines over a text that arrives in pieces: the position in the current
 // line carries over from one piece to the next.
 class LineWrapper {
-public:
+  public:
     explicit LineWrapper(std::int32_t width);
     void feed(std::string_view text, AnsiText& out);
     // Ends the last, shorter line.
     void finish(AnsiText& out);
 
-private:
+  private:
     std::size_t width_;
     std::size_t column_ = 0;
 };

@@ -1,20 +1,16 @@
 #include "loader.hpp"
 
+#include "decode.hpp"
+
 namespace vexlora {
 
 AnsiText loadedText(const SubstitutionTable& table, std::string_view fileBytes) {
-    std::size_t total = 0;
-    for (const char c : fileBytes)
-        total += (c == '\r' || c == '\n') ? 1 : table.cells[static_cast<unsigned char>(c)].size();
-    AnsiText out;
-    out.reserve(total);
-    for (const char c : fileBytes) {
-        if (c == '\r' || c == '\n')
-            out += c;
-        else
-            out += table.cells[static_cast<unsigned char>(c)];
-    }
-    return out;
+    // Loading is decoding through the cells' texts with the line breaks kept.
+    SubstitutionTable throughCells;
+    throughCells.entries = table.cells;
+    throughCells.entries['\r'] = "\r";
+    throughCells.entries['\n'] = "\n";
+    return decodeText(throughCells, fileBytes);
 }
 
 } // namespace vexlora

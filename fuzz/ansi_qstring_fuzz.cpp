@@ -1,6 +1,7 @@
-// The byte/QString boundary: bytes survive the trip to a pane or a cell and
-// back (NUL aside, which no field holds), and any UTF-16 text read from a field
-// or pasted comes out as what the fields can hold.
+// The byte/QString boundary: bytes survive the trip to a cell and back (NUL aside,
+// which no field holds) and a pane's text the trip through the clipboard as
+// Unicode, and any UTF-16 text read from a field or pasted comes out as what the
+// fields can hold.
 // Input: the bytes themselves, and the same bytes taken as UTF-16 units.
 
 #include "fuzz_check.hpp"
@@ -30,22 +31,25 @@ bool isRawControl(QChar c) {
     return (u < 0x20 && u != u'\t') || u == 0x7F;
 }
 
+// NUL dropped and every line break a CR LF pair: what survives the clipboard as Unicode.
+AnsiText withPairedBreaks(std::string_view bytes) {
+    AnsiText out;
+    for (const char c : bytes) {
+        if (c == '\n')
+            out += "\r\n";
+        else if (c != '\0' && c != '\r')
+            out += c;
+    }
+    return out;
+}
+
 void requireBytesRoundTrip(std::string_view bytes) {
     const AnsiText kept = withoutNul(bytes);
 
-    const QString pane = toPaneString(bytes);
-    FUZZ_REQUIRE(fromPaneString(pane) == kept);
-    FUZZ_REQUIRE(std::none_of(pane.begin(), pane.end(), isRawControl));
-    // Each pane character stands for one byte; a CR LF pair is one character for its CR.
-    AnsiText perCharacter;
-    for (const QChar c : pane) {
-        const auto byte = byteOfPaneChar(c.unicode());
-        FUZZ_REQUIRE(byte.has_value());
-        perCharacter += static_cast<char>(*byte);
-        if (c.unicode() == 0x2029)
-            perCharacter += '\n';
-    }
-    FUZZ_REQUIRE(perCharacter == kept);
+    const QString copied = toPaneClipboardText(bytes);
+    FUZZ_REQUIRE(!copied.contains(QChar(0)));
+    const AnsiText paired = withPairedBreaks(bytes);
+    FUZZ_REQUIRE(fromPaneClipboardText(toPaneClipboardText(paired)) == paired);
 
     const QString cell = toCellString(bytes);
     FUZZ_REQUIRE(cell.size() == static_cast<qsizetype>(kept.size()));
@@ -54,17 +58,14 @@ void requireBytesRoundTrip(std::string_view bytes) {
 }
 
 void requireFieldTextReadable(const QString& text) {
-    const AnsiText fromPane = fromPaneString(text);
-    FUZZ_REQUIRE(fromPane.find('\0') == AnsiText::npos);
-    // What was read once is shown and read again unchanged.
-    FUZZ_REQUIRE(fromPaneString(toPaneString(fromPane)) == fromPane);
+    // Pasted into a pane: no NUL, and every LF comes after a CR.
+    const AnsiText pasted = fromPaneClipboardText(text);
+    FUZZ_REQUIRE(pasted.find('\0') == AnsiText::npos);
+    for (std::size_t i = 0; i < pasted.size(); ++i)
+        FUZZ_REQUIRE(pasted[i] != '\n' || (i > 0 && pasted[i - 1] == '\r'));
     const AnsiText fromCell = fromCellString(text);
     FUZZ_REQUIRE(fromCell.find('\0') == AnsiText::npos);
     FUZZ_REQUIRE(fromCellString(toCellString(fromCell)) == fromCell);
-
-    // Pasted text shows no raw control character and no NUL.
-    const QString pasted = fromClipboardString(text);
-    FUZZ_REQUIRE(std::none_of(pasted.begin(), pasted.end(), isRawControl));
 }
 
 } // namespace

@@ -1,16 +1,63 @@
-// Arbitrary bytes as a charset file, then the writer's output read back; and a
+// Arbitrary bytes as a charset file, read as a reference reader written from the
+// format's rules alone reads them, then the writer's output read back; and a
 // table built from the bytes, written and read back.
 
 #include "core/charset.hpp"
 #include "fuzz_check.hpp"
+#include "reference_number.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using namespace vexlora;
 
 namespace {
+
+// The lines of a file: every break (CR LF, a lone CR, a lone LF, a NUL) made
+// one LF, the text split at each, and the empty piece after a final break
+// dropped, since nothing follows it.
+std::vector<std::string> referenceLines(std::string_view contents) {
+    std::string breaks;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const char c = contents[i];
+        if (c == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n')
+            continue; // the LF that follows stands for both
+        breaks += c == '\r' || c == '\0' ? '\n' : c;
+    }
+    std::vector<std::string> lines(1);
+    for (const char c : breaks) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    if (lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+// Each line sets the entry its first three bytes name, if that is 0..255, to
+// everything after its fourth byte; "[10]" on line 10 and "[13]" on line 13
+// stand for LF and CR.
+std::array<std::string, 256> referenceRead(std::array<std::string, 256> entries,
+                                           std::string_view contents) {
+    for (const std::string& line : referenceLines(contents)) {
+        const std::int32_t code = fuzz::referenceNumber(std::string_view(line).substr(0, 3));
+        if (code < 0 || code > 255)
+            continue;
+        std::string text = line.size() > 4 ? line.substr(4) : std::string();
+        if (code == 10 && text == "[10]")
+            text = "\n";
+        if (code == 13 && text == "[13]")
+            text = "\r";
+        entries[static_cast<std::size_t>(code)] = text;
+    }
+    return entries;
+}
 
 // Every table whose entries hold no line break or NUL, except entry 10 being
 // exactly LF and entry 13 exactly CR, and whose entries 10 and 13 are not the
@@ -52,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SubstitutionTable read = identityTable();
     readCharset(read, bytes);
+    FUZZ_REQUIRE(read.entries == referenceRead(identityTable().entries, bytes));
+    FUZZ_REQUIRE(read.cells == read.entries);
     // A line never yields a break or NUL inside an entry, so whatever was read can be saved.
     for (int code = 0; code < 256; ++code) {
         const std::string_view entry = read.entries[code];

@@ -106,6 +106,15 @@ template <typename Call> Outcome withPermissionsApplying(const fs::path& folder,
     return asOrdinaryUser(call);
 }
 
+// Whether the folder's file system makes unnamed files, which a killed save
+// cannot leave behind.
+bool hasUnnamedFiles(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
 std::string contentsOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -524,7 +533,9 @@ TEST_F(FileIoTest, PiecesReplaceTheFileOnlyAtTheCommit) {
         ASSERT_EQ(replacement.append(piece).status, FileWrite::Status::Ok);
     // Meanwhile the old file is all there is to see.
     EXPECT_EQ(contentsOf(target), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    if (hasUnnamedFiles(dir_)) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    }
     ASSERT_EQ(replacement.commit().status, FileWrite::Status::Ok);
     EXPECT_EQ(contentsOf(target), "first second third");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
@@ -615,6 +626,8 @@ TEST_F(FileIoTest, ReplacementThatNeverBeganWritesNothing) {
 // ---------------------------------------------------------------- temporary files
 
 TEST_F(FileIoTest, KilledSaveLeavesNoTemporaryBehind) {
+    if (!hasUnnamedFiles(dir_))
+        GTEST_SKIP() << "this file system makes no unnamed files";
     const fs::path target = dir_ / "table.charset";
     createFile(target, "old");
     const pid_t child = ::fork();

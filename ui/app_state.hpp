@@ -14,6 +14,8 @@ struct AppState {
     Dialogs& dialogs;
     SubstitutionTable table = identityTable();
     bool quit = false;
+    // The slider position the output pane was last made for.
+    int width = 0;
 };
 
 } // namespace vexlora::ui

@@ -9,11 +9,16 @@
 namespace vexlora::ui {
 namespace {
 
-// Every table command leaves the cells showing the table and re-decodes.
+// Every table command leaves the cells showing the table and re-decodes; when the
+// output cannot be made, the table goes back to what it was.
 template <typename Change> void changeTable(AppState& app, Change change) {
+    SubstitutionTable before = app.table;
     change(app.table);
     showTableCells(app);
-    refreshOutput(app);
+    if (!refreshOutput(app)) {
+        app.table = std::move(before);
+        showTableCells(app);
+    }
 }
 
 // Sent to the focused control; never to cell 0, and to nothing when no control has the focus.

@@ -16,6 +16,10 @@
 
 namespace vexlora::ui {
 
+void showOutOfMemory(Dialogs& dialogs) {
+    dialogs.showMessage(QStringLiteral("error"), QStringLiteral("Недостаточно памяти"));
+}
+
 QString displayedPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }

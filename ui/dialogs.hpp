@@ -45,6 +45,9 @@ class QtDialogs : public Dialogs {
     QString charsetFolder_;
 };
 
+// The message for a text that needs more memory than there is.
+void showOutOfMemory(Dialogs& dialogs);
+
 // A path as the user sees it in a message.
 [[nodiscard]] QString displayedPath(const std::string& path);
 

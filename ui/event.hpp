@@ -10,7 +10,8 @@
 
 namespace vexlora::ui {
 
-enum class EventKind { Notification, Command, Timer, CloseRequest, FileDrop, Other };
+// OutOfMemory: a pane could not take a user's edit for lack of memory.
+enum class EventKind { Notification, Command, Timer, CloseRequest, FileDrop, OutOfMemory, Other };
 
 // Only TextChange matters besides the control number; the numbers are those
 // of the edit field notifications.

@@ -13,6 +13,10 @@
 #include <QApplication>
 #include <QThread>
 
+#include <new>
+#include <stdexcept>
+#include <utility>
+
 namespace vexlora::ui {
 
 void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
@@ -25,11 +29,18 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
     const bool isCell = isNotification && event.control >= 0 && event.control < kCellCount;
     if (isCell && event.notification == NotificationType::TextChange) {
         // Cell 0 is the exception: typing into it changes the cell, not entry 0.
-        AnsiText text = app.window.cellText(event.control);
+        const auto code = static_cast<std::size_t>(event.control);
+        const AnsiText entry = app.table.entries[code];
+        AnsiText cell = app.window.cellText(event.control);
         if (event.control > 0)
-            app.table.entries[static_cast<std::size_t>(event.control)] = text;
-        app.table.cells[static_cast<std::size_t>(event.control)] = std::move(text);
-        refreshOutput(app);
+            app.table.entries[code] = cell;
+        const AnsiText shown = std::exchange(app.table.cells[code], std::move(cell));
+        // An edit whose output cannot be made is taken back.
+        if (!refreshOutput(app)) {
+            app.table.entries[code] = entry;
+            app.table.cells[code] = shown;
+            showTableCells(app);
+        }
     }
     switch (event.kind) {
     case EventKind::Timer:
@@ -44,11 +55,23 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
     case EventKind::Notification:
         if (event.control == kWidthSlider) {
             const int width = app.window.sliderPosition();
+            const QString title = app.window.windowTitle();
             app.window.setWindowTitleWidth(width);
-            refreshOutput(app);
+            if (refreshOutput(app)) {
+                app.width = width;
+            } else {
+                app.window.setSliderPosition(app.width);
+                app.window.setWindowTitle(title);
+            }
         } else if (isCell || event.control == kInputPane) {
-            refreshOutput(app);
+            // An edit of the input whose output cannot be made is taken back.
+            if (!refreshOutput(app) && event.control == kInputPane &&
+                event.notification == NotificationType::TextChange)
+                app.window.takeBackInputEdit();
         }
+        break;
+    case EventKind::OutOfMemory:
+        showOutOfMemory(app.dialogs);
         break;
     case EventKind::FileDrop:
     case EventKind::Other:
@@ -113,7 +136,14 @@ void Program::handleWaiting() {
 
 void Program::pass(const Event& event) {
     inPass_ = true;
-    dispatchEvent(app_, event, keyboard_->takeEscape());
+    try {
+        dispatchEvent(app_, event, keyboard_->takeEscape());
+    } catch (const std::bad_alloc&) {
+        // Every command builds its texts before it changes anything.
+        showOutOfMemory(app_.dialogs);
+    } catch (const std::length_error&) {
+        showOutOfMemory(app_.dialogs);
+    }
     inPass_ = false;
     if (app_.quit && !ended_) {
         ended_ = true;

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
@@ -28,19 +29,6 @@ constexpr char kControlNumber[] = "controlNumber";
 constexpr int kClientWidth = 1000;
 constexpr int kClientHeight = 640;
 constexpr int kTimerPeriodMs = 500;
-
-// The pane font: "Courier" 8 points, its height rounded as the platform's MulDiv does.
-QFont paneFont(int dotsPerInchY) {
-    QFont font(QStringLiteral("Courier"));
-    // Where no Courier is installed, FreeMono, a Courier look-alike that also
-    // draws the control pictures and Cyrillic: a text mixing them then needs no
-    // font fallback, which makes the layout of long lines several times slower.
-    font.setFamilies({QStringLiteral("Courier"), QStringLiteral("FreeMono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize((8 * dotsPerInchY + 36) / 72);
-    font.setWeight(QFont::Normal);
-    return font;
-}
 
 } // namespace
 
@@ -70,13 +58,6 @@ MainWindow::MainWindow() {
     timer_->setObjectName(QStringLiteral("CaretTimer"));
     connect(timer_, &QTimer::timeout, this, [this] { emit raised(Event{EventKind::Timer}); });
     timer_->start(kTimerPeriodMs);
-
-    const QFont font = paneFont(logicalDpiY());
-    for (TextPane* pane : {inputPane_, outputPane_}) {
-        pane->setFont(font);
-        // Tab stops every eight characters, as the platform's edit fields have them.
-        pane->setTabStopDistance(8 * QFontMetricsF(font).averageCharWidth());
-    }
 
     createSlider(area);
     createSubstitutionField(area);
@@ -132,12 +113,16 @@ void MainWindow::createPanes(QWidget* area) {
     number(inputPane_, kInputPane, QStringLiteral("InputPane"));
     connect(inputPane_, &TextPane::edited, this,
             [this] { notify(kInputPane, NotificationType::TextChange); });
+    connect(inputPane_, &TextPane::outOfMemory, this,
+            [this] { emit raised(Event{EventKind::OutOfMemory}); });
 
     outputPane_ = new TextPane(area);
     outputPane_->setGeometry(500, 0, 500, 340);
     number(outputPane_, kOutputPane, QStringLiteral("OutputPane"));
     connect(outputPane_, &TextPane::edited, this,
             [this] { notify(kOutputPane, NotificationType::TextChange); });
+    connect(outputPane_, &TextPane::outOfMemory, this,
+            [this] { emit raised(Event{EventKind::OutOfMemory}); });
 }
 
 void MainWindow::createSlider(QWidget* area) {
@@ -193,6 +178,11 @@ void MainWindow::stopTimer() {
 
 int MainWindow::sliderPosition() const {
     return slider_->sliderPosition();
+}
+
+void MainWindow::setSliderPosition(int position) {
+    const QSignalBlocker blocker(slider_);
+    slider_->setValue(position);
 }
 
 void MainWindow::setWindowTitleWidth(int width) {

@@ -30,15 +30,29 @@ class MainWindow : public QMainWindow {
     void showCentred();
 
     [[nodiscard]] AnsiText inputText() const { return inputPane_->bytes(); }
+    // The input pane's bytes as it keeps them, for decoding without a copy.
+    [[nodiscard]] const GapBuffer& inputBytes() const { return inputPane_->text().bytes(); }
+    // Both throw (std::bad_alloc, std::length_error) and change nothing when the
+    // text cannot be held.
     void setInputText(AnsiText bytes) { inputPane_->setBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
-    // Keeps the first visible line and touches only what changed.
+    // Keeps the first visible line; nothing happens when the text is the same.
     void showOutput(AnsiText bytes) { outputPane_->showBytes(std::move(bytes)); }
+    // Both panes' new texts, made ready beforehand, so that this cannot fail: the
+    // input as setInputText puts it, the output as showOutput does.
+    void takeTexts(PaneText&& input, PaneText&& output) noexcept {
+        inputPane_->take(std::move(input), false);
+        outputPane_->take(std::move(output), true);
+    }
+    // Takes back the input pane's last edit without a notification.
+    void takeBackInputEdit() { inputPane_->takeBackEdit(); }
     [[nodiscard]] AnsiText cellText(int code) const { return cells_[code]->bytes(); }
     // Sets every cell whose text differs from cells; raises no notification.
     void showCells(const std::array<AnsiText, kCellCount>& cells);
     [[nodiscard]] AnsiText substitutionText() const { return substitutionField_->bytes(); }
     [[nodiscard]] int sliderPosition() const;
+    // Raises no notification.
+    void setSliderPosition(int position);
 
     void setWindowTitleWidth(int width);
     void stopTimer();

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <new>
+
 namespace vexlora::ui {
 namespace {
 
@@ -23,15 +25,24 @@ constexpr char kStartupFile[] = "scrolly.txt";
 } // namespace
 
 void loadTextFile(AppState& app, const std::string& path) {
-    const FileRead read = readTextFile(path);
-    if (read.status != FileRead::Status::Ok) {
-        app.dialogs.showMessage(QStringLiteral("error"),
-                                QStringLiteral("Error reading\n") + displayedPath(path));
+    FileRead read = readTextFile(path);
+    if (read.status == FileRead::Status::Ok && read.bytes.empty()) {
+        refreshOutput(app);
         return;
     }
-    if (!read.bytes.empty())
-        app.window.setInputText(loadedText(app.table, read.bytes));
-    refreshOutput(app);
+    if (read.status == FileRead::Status::Ok) {
+        try {
+            AnsiText input = loadedText(app.table, read.bytes);
+            // The file's bytes go before the output is made from the input.
+            read.bytes = AnsiText();
+            if (replaceInput(app, std::move(input)))
+                return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    // A file too large for the memory there is cannot be read either.
+    app.dialogs.showMessage(QStringLiteral("error"),
+                            QStringLiteral("Error reading\n") + displayedPath(path));
 }
 
 void loadStartupFiles(AppState& app, const std::optional<std::string>& firstParameter) {

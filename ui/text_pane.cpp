@@ -1,207 +1,129 @@
 #include "text_pane.hpp"
 
 #include "ansi_qstring.hpp"
-#include "line_folding.hpp"
+#include "pane_accessible.hpp"
+#include "pane_clipboard.hpp"
+#include "pane_keys.hpp"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMimeData>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QStyleHints>
+#include <QTimer>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
 
 namespace vexlora::ui {
 namespace {
 
-constexpr QChar kParagraphSeparator(0x2029);
-// Marks a block whose break before it is soft.
-constexpr int kAfterSoftBreak = QTextFormat::UserProperty + 1;
-// No pane holds a NUL, and the bytes of a pane's text skip it: it blanks soft breaks.
-constexpr QChar kBlanked(0);
+// Room between the frame and the text, as a text field leaves it.
+constexpr int kLeftMargin = 3;
+constexpr int kTopMargin = 1;
+// Lines longer than this are measured by their bytes alone when drawn: counting
+// the columns of their TABs would cost more than a paint may take.
+constexpr std::size_t kMeasuredLine = std::size_t{1} << 20;
+constexpr int kDragScrollMs = 50;
+
+[[nodiscard]] int clampToInt(std::size_t value) {
+    return static_cast<int>(std::min<std::size_t>(value, INT_MAX));
+}
 
 } // namespace
 
-TextPane::TextPane(QWidget* parent) : QPlainTextEdit(parent) {
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setTabChangesFocus(true);
-    setAcceptDrops(false);
+TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent), glyphs_(font()) {
+    installPaneAccessibility();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    connect(this, &QPlainTextEdit::textChanged, this, &TextPane::edited);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!settingText_)
-            lastShownValid_ = false;
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    // Drops go on to the window, which loads the first dropped file.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    setFont(paneFont(logicalDpiY()));
+
+    blink_ = new QTimer(this);
+    connect(blink_, &QTimer::timeout, this, [this] {
+        caretLit_ = !caretLit_;
+        viewport()->update(caretRect());
     });
+    dragScroll_ = new QTimer(this);
+    dragScroll_->setInterval(kDragScrollMs);
+    connect(dragScroll_, &QTimer::timeout, this, [this] {
+        text_.setCaret(positionAt(dragPoint_), true);
+        caretMoved();
+    });
+    updateScrollBars();
 }
 
-bool TextPane::startsAfterSoftBreak(const QTextBlock& block) {
-    return block.isValid() && block.previous().isValid() &&
-           block.blockFormat().boolProperty(kAfterSoftBreak);
-}
-
-AnsiText TextPane::bytes() const {
-    return lastShownValid_ ? lastShown_ : documentBytes();
-}
-
-AnsiText TextPane::documentBytes() const {
-    QString raw = document()->toRawText();
-    if (mayHoldSoftBreaks_)
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-            if (startsAfterSoftBreak(block))
-                raw[block.position() - 1] = kBlanked;
-    return fromPaneString(raw);
-}
-
-void TextPane::remember(AnsiText bytes) {
-    // A NUL never reaches the document, so such bytes are not what it holds.
-    lastShownValid_ = bytes.find('\0') == AnsiText::npos;
-    lastShown_ = lastShownValid_ ? std::move(bytes) : AnsiText();
-}
+// ---- The program's side
 
 void TextPane::setBytes(AnsiText bytes) {
-    const QSignalBlocker blocker(this);
-    settingText_ = true;
-    showWhole(toPaneString(bytes));
-    settingText_ = false;
-    remember(std::move(bytes));
-}
-
-void TextPane::showWhole(QString shown) {
-    const FoldedText folded = foldLines(std::move(shown));
-    setPlainText(folded.text);
-    mayHoldSoftBreaks_ = false;
-    markBreaks(document()->begin(), false, folded.softBreaks);
-    // The text starts a fresh history, as setPlainText's own does.
-    document()->clearUndoRedoStacks();
+    text_.setText(std::move(bytes));
+    text_.setCaret(0, false);
+    textReplaced();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 void TextPane::showBytes(AnsiText bytes) {
-    const int line = firstVisibleLine();
-    if (!lastShownValid_)
-        lastShown_ = this->bytes();
-    replaceBytes(lastShown_, bytes);
-    remember(std::move(bytes));
-    scrollToLine(line);
-}
-
-void TextPane::replaceBytes(std::string_view old, std::string_view now) {
-    const std::size_t common = std::min(old.size(), now.size());
-    std::size_t prefix = static_cast<std::size_t>(
-        std::mismatch(old.begin(), old.begin() + common, now.begin()).first - old.begin());
-    if (prefix == old.size() && prefix == now.size())
+    // Only the lines between the common head and tail of the two texts are indexed anew.
+    const GapBuffer& now = text_.bytes();
+    const std::size_t head = now.commonPrefix(bytes);
+    if (head == now.size() && head == bytes.size())
         return;
-    // Equal tails, never reaching back into the equal head.
-    std::size_t suffix = static_cast<std::size_t>(
-        std::mismatch(old.rbegin(), old.rbegin() + (common - prefix), now.rbegin()).first -
-        old.rbegin());
-    // A CR LF pair is one character of the pane: neither cut may fall inside one.
-    if (prefix > 0 && old[prefix - 1] == '\r')
-        --prefix;
-    if (suffix > 0 && old[old.size() - suffix] == '\n')
-        --suffix;
-    const QSignalBlocker blocker(this);
-    settingText_ = true;
-    if (prefix == 0 && suffix == 0) {
-        showWhole(toPaneString(now));
-    } else {
-        const qsizetype start = paneLength(old.substr(0, prefix));
-        const qsizetype removed = paneLength(old.substr(prefix, old.size() - prefix - suffix));
-        replaceFolded(documentPosition(start), documentPosition(start + removed),
-                      toPaneString(now.substr(prefix, now.size() - prefix - suffix)));
+    const std::size_t tail = now.commonSuffix(bytes, head);
+    const std::size_t removed = now.size() - head - tail;
+    const std::size_t inserted = bytes.size() - head - tail;
+    const int line = firstVisibleLine();
+    const int column = horizontalScrollBar()->value();
+    text_.setText(std::move(bytes), head, removed, inserted);
+    const std::size_t last = text_.lineOf(head + inserted);
+    for (std::size_t touched = text_.lineOf(head); touched <= last; ++touched)
+        widest_ = std::max(widest_, text_.lineEnd(touched) - text_.lineStart(touched));
+    changed();
+    scrollToLine(line);
+    horizontalScrollBar()->setValue(column);
+}
+
+void TextPane::take(PaneText&& text, bool keepPlace) noexcept {
+    const int line = firstVisibleLine();
+    const int column = horizontalScrollBar()->value();
+    const std::size_t caret = text_.caret();
+    const std::size_t anchor = text_.anchor();
+    text_ = std::move(text);
+    text_.select(keepPlace ? anchor : 0, keepPlace ? caret : 0);
+    textReplaced();
+    scrollToLine(keepPlace ? line : 0);
+    horizontalScrollBar()->setValue(keepPlace ? column : 0);
+}
+
+void TextPane::textReplaced() {
+    widest_ = text_.longestLine();
+    changed();
+}
+
+void TextPane::changed() {
+    preedit_.clear();
+    updateScrollBars();
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
+        QAccessible::updateAccessibility(&event);
     }
-    settingText_ = false;
 }
 
-void TextPane::replaceFolded(int from, int to, QString shown) {
-    // The touched blocks are replaced whole, so that they can be folded anew.
-    const QTextBlock first = document()->findBlock(from);
-    const QTextBlock last = document()->findBlock(to);
-    const int start = first.position();
-    const QString left = first.text().left(from - start);
-    const QString right = last.text().mid(to - last.position());
-    // Reserved whole: a prepend would grow the text by far more than it needs.
-    QString whole;
-    whole.reserve(left.size() + shown.size() + right.size());
-    whole.append(left).append(shown).append(right);
-    shown = QString();
-    const FoldedText folded = foldLines(std::move(whole));
-    const bool firstAfterSoftBreak = startsAfterSoftBreak(first);
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.setPosition(start);
-    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-    cursor.insertText(folded.text);
-    // The merged first block may have kept the format of a block it swallowed.
-    markBreaks(document()->findBlock(start), firstAfterSoftBreak, folded.softBreaks);
-    cursor.endEditBlock();
-}
-
-void TextPane::markBreaks(QTextBlock block, bool firstAfterSoftBreak,
-                          const std::vector<bool>& softBreaks) {
-    // The blocks the text made copied the format of the block it went into.
-    const bool inherited = block.blockFormat().boolProperty(kAfterSoftBreak);
-    const bool anySoft = firstAfterSoftBreak ||
-                         std::find(softBreaks.begin(), softBreaks.end(), true) != softBreaks.end();
-    if (!inherited && !anySoft)
-        return; // every block is as it should be
-    mayHoldSoftBreaks_ = true;
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    const auto mark = [&cursor](const QTextBlock& marked, bool soft) {
-        QTextBlockFormat format = marked.blockFormat();
-        if (format.boolProperty(kAfterSoftBreak) == soft)
-            return;
-        if (soft)
-            format.setProperty(kAfterSoftBreak, true);
-        else
-            format.clearProperty(kAfterSoftBreak);
-        cursor.setPosition(marked.position());
-        cursor.setBlockFormat(format);
-    };
-    mark(block, firstAfterSoftBreak);
-    for (const bool soft : softBreaks) {
-        block = block.next();
-        if (soft != inherited)
-            mark(block, soft);
-    }
-    cursor.endEditBlock();
-}
-
-int TextPane::documentPosition(qsizetype index) const {
-    if (!mayHoldSoftBreaks_)
-        return static_cast<int>(index);
-    qsizetype soft = 0;
-    for (QTextBlock block = document()->begin().next(); block.isValid(); block = block.next()) {
-        const bool afterSoftBreak = startsAfterSoftBreak(block);
-        const qsizetype startIndex = block.position() - soft - (afterSoftBreak ? 1 : 0);
-        if (startIndex > index || (afterSoftBreak && startIndex == index))
-            break;
-        soft += afterSoftBreak ? 1 : 0;
-    }
-    return static_cast<int>(index + soft);
-}
-
-int TextPane::pastSoftBreaks(int position) const {
-    QTextBlock block = document()->findBlock(position);
-    while (position == block.position() + block.length() - 1 &&
-           startsAfterSoftBreak(block.next())) {
-        block = block.next();
-        position = block.position();
-    }
-    return position;
-}
-
-int TextPane::beforeSoftBreaks(int position) const {
-    QTextBlock block = document()->findBlock(position);
-    while (position == block.position() && startsAfterSoftBreak(block)) {
-        block = block.previous();
-        position = block.position() + block.length() - 1;
-    }
-    return position;
-}
-
-// Lines never wrap, so the scroll bar counts lines.
 int TextPane::firstVisibleLine() const {
     return verticalScrollBar()->value();
 }
@@ -211,78 +133,496 @@ void TextPane::scrollToLine(int line) {
 }
 
 std::optional<unsigned char> TextPane::byteAtCaret() const {
-    // Right of a soft break stands the first character of the next piece.
-    const int start = pastSoftBreaks(textCursor().selectionStart());
-    // The document always ends with one block separator the text lacks.
-    if (start >= document()->characterCount() - 1)
+    const std::size_t start = text_.selectionStart();
+    if (start >= text_.size())
         return std::nullopt;
-    return byteOfPaneChar(document()->characterAt(start).unicode());
+    return static_cast<unsigned char>(text_[start]);
 }
 
-QMimeData* TextPane::createMimeDataFromSelection() const {
-    const QTextCursor cursor = textCursor();
-    QString shown = cursor.selectedText();
-    if (mayHoldSoftBreaks_) {
-        const int from = cursor.selectionStart();
-        for (QTextBlock block = document()->findBlock(from).next();
-             block.isValid() && block.position() <= cursor.selectionEnd(); block = block.next())
-            if (startsAfterSoftBreak(block))
-                shown[block.position() - 1 - from] = kBlanked;
-        shown.remove(kBlanked);
+void TextPane::setCaret(std::size_t pos, bool extend) {
+    text_.setCaret(pos, extend);
+    caretMoved();
+}
+
+void TextPane::select(std::size_t anchor, std::size_t caret) {
+    text_.select(anchor, caret);
+    caretMoved();
+}
+
+// ---- Edit requests
+
+template <typename Edit> void TextPane::userEdit(Edit&& edit) {
+    bool changed = false;
+    try {
+        changed = edit();
+    } catch (const std::bad_alloc&) {
+        emit outOfMemory();
+    } catch (const std::length_error&) {
+        emit outOfMemory();
     }
-    auto* mime = new QMimeData;
-    mime->setText(toClipboardString(shown));
-    return mime;
-}
-
-void TextPane::insertFromMimeData(const QMimeData* source) {
-    if (source->hasText())
-        insertWithRealBreaks(fromClipboardString(source->text()));
-}
-
-void TextPane::insertWithRealBreaks(QStringView shown) {
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    for (qsizetype at = 0;;) {
-        const qsizetype found = shown.indexOf(kParagraphSeparator, at);
-        cursor.insertText(shown.mid(at, found < 0 ? -1 : found - at).toString());
-        if (found < 0)
-            break;
-        // A new block copies the format of the one it splits: a line break is never soft.
-        QTextBlockFormat format = cursor.blockFormat();
-        format.clearProperty(kAfterSoftBreak);
-        cursor.insertBlock(format);
-        at = found + 1;
+    if (!changed)
+        return;
+    preedit_.clear();
+    noteLineWidth(text_.lineOf(text_.caret()));
+    updateScrollBars();
+    caretMoved();
+    if (QAccessible::isActive()) {
+        const PaneText::Change& change = text_.lastChange();
+        QAccessibleTextUpdateEvent event(
+            this, clampToInt(change.pos), toPaneClipboardText(change.removedText),
+            toPaneClipboardText(text_.bytes().copy(change.pos, change.pos + change.inserted)));
+        QAccessible::updateAccessibility(&event);
     }
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    emit edited();
+}
+
+void TextPane::copy() const {
+    if (text_.hasSelection())
+        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(text_.selectedText()));
+}
+
+void TextPane::cut() {
+    if (!text_.hasSelection())
+        return;
+    copy();
+    userEdit([this] { return text_.deleteSelection(); });
+}
+
+void TextPane::paste() {
+    pasteFrom(false);
+}
+
+void TextPane::pasteFrom(bool primarySelection) {
+    const QClipboard::Mode mode = primarySelection ? QClipboard::Selection : QClipboard::Clipboard;
+    userEdit([this, mode] {
+        const std::optional<AnsiText> bytes =
+            pastedBytes(QGuiApplication::clipboard()->mimeData(mode));
+        return bytes && text_.insert(*bytes);
+    });
+}
+
+void TextPane::insertText(const QString& text) {
+    userEdit([this, &text] { return text_.insert(fromPaneClipboardText(text)); });
+}
+
+void TextPane::deleteSelection() {
+    userEdit([this] { return text_.deleteSelection(); });
+}
+
+void TextPane::selectAll() {
+    text_.selectAll();
+    caretMoved();
+    offerPrimarySelection();
+}
+
+void TextPane::undo() {
+    userEdit([this] { return text_.undo(); });
+}
+
+void TextPane::takeBackEdit() {
+    try {
+        if (!text_.undo())
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    textReplaced();
+    caretMoved();
+}
+
+void TextPane::redo() {
+    userEdit([this] { return text_.redo(); });
+}
+
+// Other programs ask for the selection when they paste it; until then it costs nothing.
+void TextPane::offerPrimarySelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || !text_.hasSelection())
+        return;
+    QPointer<TextPane> self(this);
+    clipboard->setMimeData(
+        new AnsiMimeData([self] { return self ? self->text_.selectedText() : AnsiText(); }),
+        QClipboard::Selection);
+}
+
+// ---- Geometry
+
+int TextPane::visibleLines() const {
+    return std::max(1, (viewport()->height() - kTopMargin) / glyphs_.lineHeight());
+}
+
+qreal TextPane::columnX(std::size_t column) const {
+    return kLeftMargin - horizontalScrollBar()->value() +
+           static_cast<qreal>(column) * glyphs_.columnWidth();
+}
+
+std::size_t TextPane::positionAt(QPoint point) const {
+    const auto row = static_cast<long>(
+        std::floor(static_cast<double>(point.y() - kTopMargin) / glyphs_.lineHeight()));
+    const long line = std::clamp<long>(static_cast<long>(firstVisibleLine()) + row, 0,
+                                       static_cast<long>(text_.lineCount()) - 1);
+    const qreal x = point.x() - kLeftMargin + horizontalScrollBar()->value();
+    const auto column =
+        static_cast<std::size_t>(std::max<qreal>(0, std::round(x / glyphs_.columnWidth())));
+    return text_.positionAtColumn(static_cast<std::size_t>(line), column);
+}
+
+QRect TextPane::characterRect(std::size_t pos) const {
+    pos = std::min(pos, text_.size());
+    // Rows far out of view are drawn nowhere; one row beyond either edge is as good.
+    const long row = std::clamp<long>(static_cast<long>(text_.lineOf(pos)) - firstVisibleLine(), -1,
+                                      visibleLines() + 1);
+    const int x = static_cast<int>(std::floor(columnX(text_.columnOf(pos))));
+    const int top = kTopMargin + static_cast<int>(row) * glyphs_.lineHeight();
+    return QRect(x, top, static_cast<int>(std::ceil(glyphs_.columnWidth())), glyphs_.lineHeight())
+        .translated(viewport()->pos());
+}
+
+std::size_t TextPane::positionAtPoint(QPoint point) const {
+    return positionAt(point - viewport()->pos());
+}
+
+QRect TextPane::caretRect() const {
+    const QRect at = characterRect(text_.caret()).translated(-viewport()->pos());
+    return QRect(at.left() - 1, at.top(), 3, at.height());
+}
+
+void TextPane::noteLineWidth(std::size_t line) {
+    const std::size_t bytes = text_.lineEnd(line) - text_.lineStart(line);
+    const std::size_t width = bytes < kMeasuredLine ? text_.lineWidth(line) : bytes;
+    if (width > widest_) {
+        widest_ = width;
+        updateScrollBars();
+    }
+}
+
+void TextPane::updateScrollBars() {
+    const int lines = visibleLines();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, clampToInt(text_.lineCount()) - lines));
+    vertical->setPageStep(lines);
+    vertical->setSingleStep(1);
+    QScrollBar* horizontal = horizontalScrollBar();
+    // One column more than the widest line, for the caret at its end.
+    const qreal textWidth = static_cast<qreal>(widest_ + 1) * glyphs_.columnWidth() + kLeftMargin;
+    const int room = viewport()->width();
+    horizontal->setRange(
+        0, std::max(0, static_cast<int>(std::min<qreal>(std::ceil(textWidth) - room, INT_MAX))));
+    horizontal->setPageStep(room);
+    horizontal->setSingleStep(std::max(1, static_cast<int>(glyphs_.columnWidth())));
+}
+
+void TextPane::ensureCaretVisible() {
+    const std::size_t line = text_.lineOf(text_.caret());
+    const int first = firstVisibleLine();
+    if (line < static_cast<std::size_t>(first))
+        scrollToLine(clampToInt(line));
+    else if (line >= static_cast<std::size_t>(first) + static_cast<std::size_t>(visibleLines()))
+        scrollToLine(clampToInt(line - static_cast<std::size_t>(visibleLines()) + 1));
+    const std::size_t column = text_.columnOf(text_.caret());
+    if (column > widest_) {
+        widest_ = column;
+        updateScrollBars();
+    }
+    QScrollBar* horizontal = horizontalScrollBar();
+    const qreal x = static_cast<qreal>(column) * glyphs_.columnWidth();
+    const int room = viewport()->width() - kLeftMargin - static_cast<int>(glyphs_.columnWidth());
+    if (x < horizontal->value())
+        horizontal->setValue(static_cast<int>(x) - room / 4);
+    else if (x > horizontal->value() + room)
+        horizontal->setValue(static_cast<int>(x) - room + room / 4);
+}
+
+void TextPane::lightCaret() {
+    caretLit_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_->start(flash / 2);
+    viewport()->update();
+}
+
+void TextPane::caretMoved() {
+    ensureCaretVisible();
+    lightCaret();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent event(this, clampToInt(text_.caret()));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// ---- Drawing
+
+void TextPane::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    painter.fillRect(event->rect(), colours.base());
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const LineColours lineColours{colours.color(group, QPalette::Text),
+                                  colours.color(group, QPalette::HighlightedText),
+                                  colours.color(group, QPalette::Highlight),
+                                  QColor(0xFF, 0xDD, 0xA8), QColor(0x6B, 0x34, 0x00)};
+    const int lineHeight = glyphs_.lineHeight();
+    const qreal columnWidth = glyphs_.columnWidth();
+    const int scrolled = horizontalScrollBar()->value();
+    const auto firstColumn = static_cast<std::size_t>(std::max(0, scrolled) / columnWidth);
+    const auto lastColumn =
+        static_cast<std::size_t>((scrolled + viewport()->width()) / columnWidth) + 1;
+    const std::size_t selectionStart = text_.selectionStart();
+    const std::size_t selectionEnd = text_.selectionEnd();
+    std::string visible;
+    const auto first = static_cast<std::size_t>(firstVisibleLine());
+    const std::size_t count = text_.lineCount();
+    for (std::size_t line = first, top = kTopMargin;
+         line < count && top < static_cast<std::size_t>(viewport()->height());
+         ++line, top += static_cast<std::size_t>(lineHeight)) {
+        const std::size_t start = text_.lineStart(line);
+        const std::size_t end = text_.lineEnd(line);
+        // The line's bytes from the first visible column on, as many as could show.
+        const std::size_t from = text_.positionAtColumn(line, firstColumn);
+        const std::size_t fromColumn = text_.columnOf(from);
+        const std::size_t to =
+            std::min(end, from + (lastColumn + 1 - std::min(fromColumn, lastColumn)));
+        visible.resize(to - from);
+        text_.bytes().copyTo(from, to, visible.data());
+        LinePiece piece;
+        piece.bytes = visible;
+        piece.firstColumn = fromColumn;
+        piece.selectedFrom = std::clamp(selectionStart, from, to) - from;
+        piece.selectedTo = std::clamp(selectionEnd, from, to) - from;
+        piece.breakSelected =
+            to == end && line + 1 < count && selectionStart <= end && selectionEnd > end;
+        glyphs_.draw(painter, piece, columnX(0), static_cast<qreal>(top), lineColours);
+        if (end - start < kMeasuredLine && to == end && text_.columnOf(end) > widest_)
+            QTimer::singleShot(0, this, [this, line] { noteLineWidth(line); });
+        if (line == text_.lineOf(text_.caret()) && !preedit_.isEmpty()) {
+            const QRect at = caretRect();
+            painter.setFont(font());
+            painter.setPen(lineColours.text);
+            const QRect drawn = painter.boundingRect(at.adjusted(1, 0, 1000, 0),
+                                                     Qt::AlignLeft | Qt::AlignVCenter, preedit_);
+            painter.fillRect(drawn, colours.base());
+            painter.drawText(drawn, Qt::AlignLeft | Qt::AlignVCenter, preedit_);
+            painter.drawLine(drawn.bottomLeft(), drawn.bottomRight());
+        }
+    }
+    if (hasFocus()) {
+        if (caretLit_)
+            painter.fillRect(caretRect().adjusted(1, 0, -1, 0), lineColours.text);
+        // The focused pane's frame, as the other fields show theirs.
+        painter.setPen(QPen(colours.color(QPalette::Active, QPalette::Highlight), 1));
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void TextPane::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void TextPane::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void TextPane::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        glyphs_ = PaneGlyphs(font());
+        updateScrollBars();
+        viewport()->update();
+    }
+}
+
+// ---- Keys and input methods
+
+bool TextPane::event(QEvent* event) {
+    // The pane's own keys win over the window's shortcuts, as in any text field.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (keyActionOf(*key).kind != KeyAction::Kind::None) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void TextPane::keyPressEvent(QKeyEvent* event) {
-    if (isReadOnly()) {
-        QPlainTextEdit::keyPressEvent(event);
+    const KeyAction action = keyActionOf(*event);
+    switch (action.kind) {
+    case KeyAction::Kind::None:
+        QAbstractScrollArea::keyPressEvent(event);
         return;
+    case KeyAction::Kind::Move:
+        text_.move(action.move, action.extend, static_cast<std::size_t>(visibleLines()));
+        if (action.move == CaretMove::PageUp || action.move == CaretMove::PageDown) {
+            const int step = action.move == CaretMove::PageDown ? visibleLines() : -visibleLines();
+            scrollToLine(firstVisibleLine() + step);
+        }
+        caretMoved();
+        if (action.extend)
+            offerPrimarySelection();
+        break;
+    case KeyAction::Kind::Type:
+        userEdit([this, &action] { return text_.type(fromPaneClipboardText(action.typed)); });
+        break;
+    case KeyAction::Kind::LineBreak:
+        userEdit([this] { return text_.type("\r\n"); });
+        break;
+    case KeyAction::Kind::Backspace:
+        userEdit([this] { return text_.backspace(); });
+        break;
+    case KeyAction::Kind::Delete:
+        userEdit([this] { return text_.deleteForward(); });
+        break;
+    case KeyAction::Kind::DeleteWordBack:
+        userEdit([this] { return text_.deleteWordBack(); });
+        break;
+    case KeyAction::Kind::DeleteWordForward:
+        userEdit([this] { return text_.deleteWordForward(); });
+        break;
+    case KeyAction::Kind::Undo:
+        undo();
+        break;
+    case KeyAction::Kind::Redo:
+        redo();
+        break;
+    case KeyAction::Kind::Cut:
+        cut();
+        break;
+    case KeyAction::Kind::Copy:
+        copy();
+        break;
+    case KeyAction::Kind::Paste:
+        paste();
+        break;
     }
-    QTextCursor cursor = textCursor();
-    const bool plainKey = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (event->matches(QKeySequence::InsertParagraphSeparator)) {
-        insertWithRealBreaks(QStringView(&kParagraphSeparator, 1));
-    } else if (!cursor.hasSelection() && event->key() == Qt::Key_Backspace && plainKey &&
-               startsAfterSoftBreak(cursor.block()) && cursor.atBlockStart()) {
-        // The user sees one line: Backspace takes the character before the soft break.
-        cursor.setPosition(beforeSoftBreaks(cursor.position()));
-        cursor.deletePreviousChar();
-        setTextCursor(cursor);
-    } else if (!cursor.hasSelection() && event->matches(QKeySequence::Delete) &&
-               startsAfterSoftBreak(cursor.block().next()) && cursor.atBlockEnd()) {
-        cursor.setPosition(pastSoftBreaks(cursor.position()));
-        cursor.deleteChar();
-        setTextCursor(cursor);
-    } else {
-        QPlainTextEdit::keyPressEvent(event);
+    event->accept();
+}
+
+void TextPane::inputMethodEvent(QInputMethodEvent* event) {
+    const QString commit = event->commitString();
+    if (!commit.isEmpty())
+        userEdit([this, &commit] { return text_.type(fromPaneClipboardText(commit)); });
+    preedit_ = event->preeditString();
+    viewport()->update();
+    event->accept();
+}
+
+QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // The input method sees the caret's line, which is all it needs around the caret.
+    const std::size_t line = text_.lineOf(text_.caret());
+    const std::size_t start = text_.lineStart(line);
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return caretRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return clampToInt(text_.caret() - start);
+    case Qt::ImAnchorPosition:
+        return clampToInt(std::clamp(text_.anchor(), start, text_.lineEnd(line)) - start);
+    case Qt::ImSurroundingText: {
+        const std::size_t end = std::min(text_.lineEnd(line), start + kMeasuredLine);
+        return toPaneClipboardText(text_.bytes().copy(start, end));
     }
+    case Qt::ImCurrentSelection:
+        return toPaneClipboardText(text_.selectedText());
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhMultiLine);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---- Mouse
+
+void TextPane::mousePressEvent(QMouseEvent* event) {
+    const std::size_t at = positionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        text_.setCaret(at, event->modifiers() & Qt::ShiftModifier);
+        selecting_ = true;
+        caretMoved();
+    } else if (event->button() == Qt::MiddleButton &&
+               QGuiApplication::clipboard()->supportsSelection()) {
+        // Pasting the X11 primary selection where the middle button was pressed.
+        text_.setCaret(at, false);
+        pasteFrom(true);
+        caretMoved();
+    }
+    event->accept();
+}
+
+void TextPane::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_ || !(event->buttons() & Qt::LeftButton))
+        return;
+    dragPoint_ = event->position().toPoint();
+    text_.setCaret(positionAt(dragPoint_), true);
+    caretMoved();
+    // Beyond the pane's edge, the selection goes on growing as the text scrolls.
+    if (viewport()->rect().contains(dragPoint_))
+        dragScroll_->stop();
+    else if (!dragScroll_->isActive())
+        dragScroll_->start();
+}
+
+void TextPane::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && selecting_) {
+        selecting_ = false;
+        dragScroll_->stop();
+        offerPrimarySelection();
+    }
+    event->accept();
+}
+
+void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    text_.selectWordAt(positionAt(event->position().toPoint()));
+    caretMoved();
+    offerPrimarySelection();
+}
+
+void TextPane::contextMenuEvent(QContextMenuEvent* event) {
+    // The entries and texts of Qt's own text fields, so that Qt's translations name them.
+    const auto label = [](const char* text, QKeySequence::StandardKey key) {
+        const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+        const QString name = QCoreApplication::translate("QWidgetTextControl", text);
+        return shortcut.isEmpty() ? name : name + u'\t' + shortcut;
+    };
+    const bool selected = text_.hasSelection();
+    const bool pastable = pastedBytes(QGuiApplication::clipboard()->mimeData()).has_value();
+    QMenu menu(this);
+    menu.addAction(label("&Undo", QKeySequence::Undo), this, &TextPane::undo)
+        ->setEnabled(text_.canUndo());
+    menu.addAction(label("&Redo", QKeySequence::Redo), this, &TextPane::redo)
+        ->setEnabled(text_.canRedo());
+    menu.addSeparator();
+    menu.addAction(label("Cu&t", QKeySequence::Cut), this, &TextPane::cut)->setEnabled(selected);
+    menu.addAction(label("&Copy", QKeySequence::Copy), this, &TextPane::copy)->setEnabled(selected);
+    menu.addAction(label("&Paste", QKeySequence::Paste), this, &TextPane::paste)
+        ->setEnabled(pastable);
+    menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
+                   &TextPane::deleteSelection)
+        ->setEnabled(selected);
+    menu.addSeparator();
+    menu.addAction(label("Select All", QKeySequence::SelectAll), this, &TextPane::selectAll)
+        ->setEnabled(text_.size() > 0);
+    menu.exec(event->globalPos());
+}
+
+// ---- Focus
+
+void TextPane::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    lightCaret();
+}
+
+void TextPane::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_->stop();
+    viewport()->update();
 }
 
 } // namespace vexlora::ui

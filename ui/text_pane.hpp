@@ -1,83 +1,122 @@
 #pragma once
-// A multi-line pane holding Windows-1251 text, read and written as bytes.
+// A multi-line pane holding Windows-1251 text. It keeps the text as its bytes (a
+// PaneText) and draws only the lines in view, so a pane holds a file of any size in
+// little more memory than the file itself.
+
+#include "pane_glyphs.hpp"
 
 #include "core/ansi.hpp"
+#include "core/pane_text.hpp"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
+#include <QAbstractScrollArea>
 
 #include <optional>
 
+class QTimer;
+
 namespace vexlora::ui {
 
-class TextPane : public QPlainTextEdit {
+class TextPane : public QAbstractScrollArea {
     Q_OBJECT
   public:
     explicit TextPane(QWidget* parent);
 
-    [[nodiscard]] AnsiText bytes() const;
-    // The bytes read back from the document itself, where bytes() may answer
-    // from what the program last set.
-    [[nodiscard]] AnsiText documentBytes() const;
-    // Replaces the whole text; raises no notification.
+    [[nodiscard]] const PaneText& text() const { return text_; }
+    // The whole text, copied.
+    [[nodiscard]] AnsiText bytes() const { return text_.text(); }
+    // Replaces the whole text, the caret at its start; raises no notification.
+    // Throws (std::bad_alloc, std::length_error) and changes nothing when the
+    // text cannot be held.
     void setBytes(AnsiText bytes);
-    // Makes the pane hold exactly `bytes` with the same first visible line,
-    // replacing only the region that differs and nothing when nothing does;
-    // raises no notification.
+    // Makes the pane hold exactly `bytes` with the same first visible line, and
+    // the caret where it was as far as the text reaches; raises no notification and
+    // changes nothing when the text is the same. Throws as setBytes does.
     void showBytes(AnsiText bytes);
+    // Takes over a text made ready beforehand, as setBytes does or, with
+    // `keepPlace`, as showBytes does; raises no notification.
+    void take(PaneText&& text, bool keepPlace) noexcept;
 
     [[nodiscard]] int firstVisibleLine() const;
     void scrollToLine(int line);
 
     // The byte right of the caret (the start of the selection), nothing at the end.
     [[nodiscard]] std::optional<unsigned char> byteAtCaret() const;
+    void setCaret(std::size_t pos, bool extend = false);
+    void select(std::size_t anchor, std::size_t caret);
+    // Where the byte at pos is drawn, in the pane's coordinates.
+    [[nodiscard]] QRect characterRect(std::size_t pos) const;
+    // The position nearest to a point in the pane's coordinates.
+    [[nodiscard]] std::size_t positionAtPoint(QPoint point) const;
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-    // Whether a soft break (see line_folding.hpp) comes right before `block`.
-    [[nodiscard]] static bool startsAfterSoftBreak(const QTextBlock& block);
+  public slots:
+    // The edit requests, as the window's menu and the context menu send them.
+    void cut();
+    void copy() const;
+    void paste();
+    // Puts text in place of the selection as a paste does.
+    void insertText(const QString& text);
+    void deleteSelection();
+    void selectAll();
+    void undo();
+    void redo();
+    // Takes back the last edit, when the program cannot follow it; raises no notification.
+    void takeBackEdit();
 
   signals:
-    // The user changed the text: typing, cut, paste, undo.
+    // The user changed the text: typing, cut, paste, undo, redo. Once per edit.
     void edited();
+    // A user's edit needed more memory than there is; the text is as it was.
+    void outOfMemory();
 
   protected:
-    QMimeData* createMimeDataFromSelection() const override;
-    void insertFromMimeData(const QMimeData* source) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    // Replaces what differs between the pane's bytes `old` and `now`.
-    void replaceBytes(std::string_view old, std::string_view now);
-    // Makes the document hold `shown`, folded, with a fresh history.
-    void showWhole(QString shown);
-    // Replaces the document's characters from `from` to `to` with `shown`, folding
-    // the lines it touches; `from` and `to` lie at no soft break's far side.
-    void replaceFolded(int from, int to, QString shown);
-    // Marks `block` and the `softBreaks.size()` blocks after it as after a soft
-    // break or not.
-    void markBreaks(QTextBlock block, bool firstAfterSoftBreak,
-                    const std::vector<bool>& softBreaks);
+    // Runs one edit of the user's; notifies when it changed the text, and reports
+    // a lack of memory, the text then unchanged.
+    template <typename Edit> void userEdit(Edit&& edit);
+    void pasteFrom(bool primarySelection);
+    // After the caret or the selection moved: keep the caret in view and lit.
+    void caretMoved();
+    // Shows the caret and starts its blinking anew.
+    void lightCaret();
+    void offerPrimarySelection();
+    // After the program set a new text, and after any change of it.
+    void textReplaced();
+    void changed();
 
-    // The document position of the `index`th character of the text without soft
-    // breaks; a position at a soft break is the end of the piece before it.
-    [[nodiscard]] int documentPosition(qsizetype index) const;
-    // `position`, moved over the soft breaks right of it or left of it.
-    [[nodiscard]] int pastSoftBreaks(int position) const;
-    [[nodiscard]] int beforeSoftBreaks(int position) const;
+    [[nodiscard]] int visibleLines() const;
+    [[nodiscard]] qreal columnX(std::size_t column) const;
+    [[nodiscard]] std::size_t positionAt(QPoint viewportPoint) const;
+    [[nodiscard]] QRect caretRect() const;
+    void updateScrollBars();
+    void ensureCaretVisible();
+    void noteLineWidth(std::size_t line);
 
-    // Inserts `shown` at the caret; its line breaks are real even inside a piece
-    // that follows a soft break.
-    void insertWithRealBreaks(QStringView shown);
-
-    void remember(AnsiText bytes);
-
-    // What the program last put into the pane, valid until the user edits it:
-    // saves reading the whole document back on every refresh.
-    AnsiText lastShown_;
-    bool lastShownValid_ = false;
-    bool settingText_ = false;
-    // Whether the program has put a soft break into the document since it last set
-    // its whole text: reading the pane can skip looking for them when not.
-    bool mayHoldSoftBreaks_ = false;
+    PaneText text_;
+    PaneGlyphs glyphs_;
+    // Columns of the widest line seen, for the horizontal scroll bar.
+    std::size_t widest_ = 0;
+    QTimer* blink_ = nullptr;
+    bool caretLit_ = true;
+    QTimer* dragScroll_ = nullptr;
+    QPoint dragPoint_;
+    bool selecting_ = false;
+    QString preedit_;
 };
 
 } // namespace vexlora::ui

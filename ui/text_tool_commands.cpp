@@ -19,8 +19,8 @@ void splitInputLines(AppState& app) {
                                 QStringLiteral("Введено:\n") + toCellString(answer));
         return;
     }
-    app.window.setInputText(wrapLines(text, *width));
-    refreshOutput(app);
+    if (!replaceInput(app, wrapLines(text, *width)))
+        showOutOfMemory(app.dialogs);
 }
 
 void capitaliseInput(AppState& app, CapsMode mode) {

@@ -1,27 +1,22 @@
-// Medians for the window: keystroke to output, cell edit to output, loading a
-// file, process start to first paint, and the peak resident memory with a
-// 10 MB file loaded.
+// The window's figures, each against its goal: loading in a fresh process until the
+// content is painted, keystroke and cell edit to output, memory over many cell
+// edits, painting a long line, and the start of the program.
 //
-//   window_bench [--runs N]     every figure, on the platform QT_QPA_PLATFORM names
-//   window_bench --odd-texts    large and odd texts: 50 MB of random bytes, one
-//                               10 MB line, 10 MB of control bytes
-// The start-up, memory and odd-text figures come from fresh child processes of
-// this program (--first-paint, --load-peak, --odd), started the way the real
-// program starts.
+//   window_bench [--runs N]   every figure, on the platform QT_QPA_PLATFORM names
+// Loading, start-up and memory figures come from fresh child processes of this
+// program (--load, --first-paint, --cell-edits), started the way the real program
+// starts.
 
 #include "core/heap_policy.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/event_loop.hpp"
 #include "ui/main_window.hpp"
 #include "ui/refresh.hpp"
-#include "ui/text_loading.hpp"
+#include "ui/text_pane.hpp"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
-#include <QScrollBar>
-#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,9 +26,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,8 +52,34 @@ using Clock = std::chrono::steady_clock;
     return values[values.size() / 2];
 }
 
+// A field of /proc/self/status in KiB. The peak is VmHWM rather than getrusage's,
+// which keeps what the parent held when it started the child.
+[[nodiscard]] long statusKiB(const char* name) {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    long kib = 0;
+    while (status >> field)
+        if (field == name && status >> kib)
+            break;
+    return kib;
+}
+
+[[nodiscard]] long peakKiB() {
+    return statusKiB("VmHWM:");
+}
+
+[[nodiscard]] long residentKiB() {
+    return statusKiB("VmRSS:");
+}
+
+void verdict(const char* figure, double value, const char* unit, double goal) {
+    std::printf("%-58s %9.1f %-4s goal %6.0f %s: %s\n", figure, value, unit, goal, unit,
+                value <= goal ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
 // Lines of 40 to 100 printable bytes, Latin and Cyrillic, ended by CR LF.
-[[nodiscard]] AnsiText sampleText(std::size_t size) {
+[[nodiscard]] AnsiText prose(std::size_t size) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> length(40, 100);
     std::uniform_int_distribution<int> byte(0, 95 + 64 - 1);
@@ -74,26 +97,70 @@ using Clock = std::chrono::steady_clock;
     return text;
 }
 
-// Lets the window paint what changed, as the next frame would.
+// Lines of two letters, ended by CR LF: four bytes a line.
+[[nodiscard]] AnsiText shortLines(std::size_t lines) {
+    AnsiText text;
+    text.reserve(lines * 4);
+    for (std::size_t i = 0; i < lines; ++i)
+        text.append(i % 2 ? "ab\r\n" : "cd\r\n");
+    return text;
+}
+
+// Bytes of every value, from a quick generator: writing a gigabyte must not take long.
+void writeRandomBytes(const QString& path, std::size_t size) {
+    std::ofstream file(path.toStdString(), std::ios::binary);
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    std::vector<std::uint64_t> block(1 << 17);
+    for (std::size_t written = 0; written < size; written += block.size() * 8) {
+        for (std::uint64_t& word : block) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+        }
+        file.write(reinterpret_cast<const char*>(block.data()),
+                   static_cast<std::streamsize>(std::min(size - written, block.size() * 8)));
+    }
+}
+
+void writeFile(const QString& path, const AnsiText& text) {
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Messages are counted, not shown: a child must never wait for a click.
+class CountingDialogs : public Dialogs {
+  public:
+    void showMessage(const QString& title, const QString& text) override {
+        std::fprintf(stderr, "message: %s / %s\n", qPrintable(title), qPrintable(text));
+        ++messages;
+    }
+    [[nodiscard]] std::string askSaveFileName() override { return {}; }
+    [[nodiscard]] std::string askOpenFileName() override { return {}; }
+    [[nodiscard]] AnsiText askLineWidth() override { return {}; }
+    int messages = 0;
+};
+
+class ProgramUnderTest {
+  public:
+    ProgramUnderTest() : program_(window_, dialogs_) {}
+    void start(const std::optional<std::string>& file) { program_.start(file); }
+    MainWindow& window() { return window_; }
+    AppState& state() { return program_.state(); }
+    TextPane* pane(const char* name) { return window_.findChild<TextPane*>(name); }
+    [[nodiscard]] int messages() const { return dialogs_.messages; }
+
+  private:
+    MainWindow window_;
+    CountingDialogs dialogs_;
+    Program program_;
+};
+
 void paintPending() {
     QApplication::processEvents();
 }
 
-// Runs the program's own start-up and loop; `onShown` runs after the first paint.
-class ProgramUnderTest {
-  public:
-    ProgramUnderTest() : dialogs_(window_), program_(window_, dialogs_) {}
-    void start(const std::optional<std::string>& file) { program_.start(file); }
-    MainWindow& window() { return window_; }
-    AppState& state() { return program_.state(); }
-
-  private:
-    MainWindow window_;
-    QtDialogs dialogs_;
-    Program program_;
-};
-
-// Milliseconds per run of `action` (followed by painting), median of `runs`.
+// Milliseconds per run of `action` and the painting it causes, median of `runs`.
 double timeMs(int runs, const std::function<void()>& prepare, const std::function<void()>& action) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -107,200 +174,210 @@ double timeMs(int runs, const std::function<void()>& prepare, const std::functio
     return median(times);
 }
 
-void keystrokeToOutput(int runs, std::size_t size) {
-    ProgramUnderTest program;
-    program.start(std::nullopt);
-    auto* input = program.window().findChild<QPlainTextEdit*>("InputPane");
-    program.window().setInputText(sampleText(size));
-    refreshOutput(program.state());
-    input->setFocus();
-    QTextCursor cursor = input->textCursor();
-    cursor.setPosition(input->document()->characterCount() / 2);
-    input->setTextCursor(cursor);
-    const double ms = timeMs(
-        runs, [] {}, [input] { QTest::keyClick(input, Qt::Key_X); });
-    std::printf("keystroke to output, %zu MB input: %.1f ms\n", size >> 20, ms);
-}
+// ---- Children
 
-void cellEditToOutput(int runs) {
-    ProgramUnderTest program;
-    program.start(std::nullopt);
-    program.window().setInputText(sampleText(1 << 20));
-    refreshOutput(program.state());
-    auto* cell = program.window().findChild<QLineEdit*>("cell101"); // 'e'
-    cell->setFocus();
-    int round = 0;
-    const double ms = timeMs(
-        runs, [cell] { cell->selectAll(); },
-        [cell, &round] { QTest::keyClick(cell, (round++ % 2) != 0 ? Qt::Key_E : Qt::Key_Q); });
-    std::printf("cell edit to output, 1 MB input: %.1f ms\n", ms);
-}
-
-void loadingAFile(int runs, const QString& file) {
-    ProgramUnderTest program;
-    program.start(std::nullopt);
-    const std::string path = file.toStdString();
-    const double ms = timeMs(
-        runs, [&program] { program.window().setInputText(""); },
-        [&program, &path] { loadTextFile(program.state(), path); });
-    std::printf("loading a 10 MB file: %.1f ms\n", ms);
-}
-
-// In a child: report the monotonic time of the first paint of the window.
-int firstPaintChild(int argc, char** argv) {
+// Starts the program with `file` (or none) and reports, once the output pane has
+// been painted, the monotonic time, the peak resident KiB and the messages shown.
+int paintedChild(int argc, char** argv, const char* file) {
+    // A bound on the address space, to see a file larger than memory refused.
+    if (const char* bound = std::getenv("VEXLORA_BENCH_AS_MIB")) {
+        const rlim_t bytes = static_cast<rlim_t>(std::atol(bound)) << 20;
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
     QApplication application(argc, argv);
     ProgramUnderTest program;
     struct PaintWatch : QObject {
         bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() == QEvent::Paint && !reported) {
                 reported = true;
-                // After this paint is done and flushed.
-                QTimer::singleShot(0, [] {
-                    std::printf("%lld\n", nowNs());
+                // Once this paint is done and flushed.
+                QTimer::singleShot(0, [this] {
+                    std::printf("%lld %ld %d\n", nowNs(), peakKiB(), program->messages());
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 });
             }
             return false;
         }
+        ProgramUnderTest* program = nullptr;
         bool reported = false;
     } watch;
-    program.window()
-        .findChild<QPlainTextEdit*>("OutputPane")
-        ->viewport()
-        ->installEventFilter(&watch);
-    program.start(std::nullopt);
+    watch.program = &program;
+    program.pane("OutputPane")->viewport()->installEventFilter(&watch);
+    program.start(file != nullptr ? std::optional<std::string>(file) : std::nullopt);
     return QApplication::exec();
 }
 
-// In a child: load a file as the first parameter, paint, report the peak resident KiB.
-int loadPeakChild(int argc, char** argv, const char* file) {
+// Loads `file`, edits cell 101 a hundred times, and reports the resident KiB after
+// the first edit and after the last.
+int cellEditsChild(int argc, char** argv, const char* file) {
     QApplication application(argc, argv);
     ProgramUnderTest program;
     program.start(std::string(file));
     paintPending();
-    auto* input = program.window().findChild<QPlainTextEdit*>("InputPane");
-    input->moveCursor(QTextCursor::End); // scroll through the text once
-    input->ensureCursorVisible();
-    paintPending();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
-    return 0;
-}
-
-[[nodiscard]] QString runChild(const QStringList& arguments);
-
-// In a child: how long each step with an odd text freezes the window, and the peak memory.
-int oddTextChild(int argc, char** argv, const char* file) {
-    QApplication application(argc, argv);
-    ProgramUnderTest program;
-    program.start(std::nullopt);
-    paintPending();
-    auto* input = program.window().findChild<QPlainTextEdit*>("InputPane");
-    auto* output = program.window().findChild<QPlainTextEdit*>("OutputPane");
-    auto* slider = program.window().findChild<QSlider*>("WidthSlider");
-    const auto step = [](const char* name, const std::function<void()>& action) {
-        const auto start = Clock::now();
-        action();
+    auto* cell = program.window().findChild<QLineEdit*>("cell101"); // 'e'
+    cell->setFocus();
+    long afterFirst = 0;
+    for (int edit = 0; edit < 100; ++edit) {
+        cell->selectAll();
+        QTest::keyClick(cell, edit % 2 != 0 ? Qt::Key_E : Qt::Key_Q);
         paintPending();
-        std::printf("  %-22s %8.0f ms\n", name,
-                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    };
-    step("load and paint", [&] { loadTextFile(program.state(), file); });
-    step("keystroke", [&] {
-        input->setFocus();
-        QTest::keyClick(input, Qt::Key_X);
-    });
-    step("wrap at 80", [&] { slider->setValue(80); });
-    step("scroll to the end",
-         [&] { output->verticalScrollBar()->setValue(output->verticalScrollBar()->maximum()); });
-    step("unwrap", [&] { slider->setValue(0); });
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("  %-22s %8ld MiB\n", "peak resident memory", usage.ru_maxrss / 1024);
+        if (edit == 0)
+            afterFirst = residentKiB();
+    }
+    std::printf("%ld %ld\n", afterFirst, residentKiB());
     return 0;
 }
 
-void oddTexts(const QTemporaryDir& dir) {
-    std::mt19937 random(11);
-    const auto write = [&dir](const char* name, const AnsiText& bytes) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        std::ofstream(path.toStdString(), std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    };
-    const auto bytesOf = [&random](std::size_t size, int low, int high) {
-        std::uniform_int_distribution<int> byte(low, high);
-        AnsiText bytes(size, ' ');
-        for (char& c : bytes)
-            c = static_cast<char>(byte(random));
-        return bytes;
-    };
-    const std::pair<const char*, QString> texts[] = {
-        {"50 MB of random bytes", write("random.bin", bytesOf(50u << 20, 0, 255))},
-        {"one 10 MB line", write("line.txt", bytesOf(10u << 20, 'a', 'z'))},
-        {"10 MB of control bytes", write("controls.bin", bytesOf(10u << 20, 1, 31))},
-    };
-    for (const auto& [name, path] : texts) {
-        std::printf("%s:\n", name);
-        std::fflush(stdout);
-        std::printf("%s\n", qPrintable(runChild({QStringLiteral("--odd"), path})));
-    }
-}
-
-[[nodiscard]] QString runChild(const QStringList& arguments) {
+[[nodiscard]] QStringList runChild(const QStringList& arguments, long long* started = nullptr,
+                                   const QStringList& environment = {}) {
     QProcess child;
+    if (!environment.isEmpty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString& setting : environment)
+            variables.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        child.setProcessEnvironment(variables);
+    }
+    if (started != nullptr)
+        *started = nowNs();
     child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(-1);
-    return QString::fromLatin1(child.readAllStandardOutput()).trimmed();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {QStringLiteral("failed")};
+    return QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
 }
 
-void startToFirstPaint(int runs) {
-    std::vector<double> times;
+// ---- Figures
+
+struct Loaded {
+    double ms = 0;
+    double peakMiB = 0;
+    int messages = 0;
+};
+
+// A fresh process given `file`, from its start to the painted content; median of `runs`.
+Loaded loadFresh(const QString& file, int runs, const QStringList& environment = {}) {
+    std::vector<double> times, peaks;
+    Loaded loaded;
     for (int i = 0; i < runs; ++i) {
-        const long long start = nowNs();
-        const QString painted = runChild({QStringLiteral("--first-paint")});
-        times.push_back(static_cast<double>(painted.toLongLong() - start) / 1e6);
+        long long started = 0;
+        const QStringList report =
+            runChild({QStringLiteral("--painted"), file}, &started, environment);
+        if (report.size() != 3)
+            return {-1, -1, -1};
+        times.push_back(static_cast<double>(report[0].toLongLong() - started) / 1e6);
+        peaks.push_back(report[1].toDouble() / 1024);
+        loaded.messages = report[2].toInt();
     }
-    std::printf("process start to first paint: %.1f ms\n", median(times));
+    loaded.ms = median(times);
+    loaded.peakMiB = median(peaks);
+    return loaded;
+}
+
+void keystrokeToOutput(int runs, std::size_t megabytes, double goal) {
+    ProgramUnderTest program;
+    program.start(std::nullopt);
+    TextPane* input = program.pane("InputPane");
+    program.window().setInputText(prose(megabytes << 20));
+    refreshOutput(program.state());
+    input->setFocus();
+    input->setCaret(input->text().size() / 2);
+    const double ms = timeMs(
+        runs, [] {}, [input] { QTest::keyClick(input, Qt::Key_X); });
+    const std::string figure = "keystroke to output, " + std::to_string(megabytes) + " MB input";
+    verdict(figure.c_str(), ms, "ms", goal);
+}
+
+void cellEditToOutput(int runs) {
+    ProgramUnderTest program;
+    program.start(std::nullopt);
+    program.window().setInputText(prose(10 << 20));
+    refreshOutput(program.state());
+    auto* cell = program.window().findChild<QLineEdit*>("cell101");
+    cell->setFocus();
+    int round = 0;
+    const double ms = timeMs(
+        runs, [cell] { cell->selectAll(); },
+        [cell, &round] { QTest::keyClick(cell, (round++ % 2) != 0 ? Qt::Key_E : Qt::Key_Q); });
+    verdict("cell edit to output, 10 MB input", ms, "ms", 60);
+}
+
+void paintOfALongLine(int runs) {
+    ProgramUnderTest program;
+    program.start(std::nullopt);
+    TextPane* input = program.pane("InputPane");
+    program.window().setInputText(AnsiText(10 << 20, 'w'));
+    input->setCaret(5 << 20);
+    paintPending();
+    const double ms = timeMs(
+        runs, [] {}, [input] { input->viewport()->repaint(); });
+    verdict("paint of a 10 MB line scrolled to its middle", ms, "ms", 16);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     vexlora::keepLargeBlocksForReuse();
-    if (argc > 1 && std::strcmp(argv[1], "--first-paint") == 0)
-        return firstPaintChild(argc, argv);
-    if (argc > 2 && std::strcmp(argv[1], "--load-peak") == 0)
-        return loadPeakChild(argc, argv, argv[2]);
-    if (argc > 2 && std::strcmp(argv[1], "--odd") == 0)
-        return oddTextChild(argc, argv, argv[2]);
+    if (argc > 1 && std::strcmp(argv[1], "--painted") == 0)
+        return paintedChild(argc, argv, argc > 2 ? argv[2] : nullptr);
+    if (argc > 2 && std::strcmp(argv[1], "--cell-edits") == 0)
+        return cellEditsChild(argc, argv, argv[2]);
     int runs = 15;
     if (argc > 2 && std::strcmp(argv[1], "--runs") == 0)
         runs = std::max(1, std::atoi(argv[2]));
 
     QApplication application(argc, argv);
-    QTemporaryDir dir;
-    if (argc > 1 && std::strcmp(argv[1], "--odd-texts") == 0) {
-        oddTexts(dir);
+    if (argc > 2 && std::strcmp(argv[1], "--keystroke") == 0) {
+        keystrokeToOutput(100, static_cast<std::size_t>(std::atoi(argv[2])), 16);
         return 0;
     }
+    QTemporaryDir dir;
     std::printf("platform: %s, Qt %s, median of %d runs\n",
                 qPrintable(QGuiApplication::platformName()), qVersion(), runs);
-    const QString file = dir.filePath(QStringLiteral("ten.txt"));
-    {
-        const AnsiText text = sampleText(10 << 20);
-        std::ofstream(file.toStdString(), std::ios::binary)
-            .write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    keystrokeToOutput(runs, 1 << 20);
-    keystrokeToOutput(runs, 10 << 20);
+    const QString ten = dir.filePath(QStringLiteral("ten.txt"));
+    writeFile(ten, prose(10 << 20));
+    const QString million = dir.filePath(QStringLiteral("million.txt"));
+    writeFile(million, shortLines(1'000'000));
+    const QString tenMillion = dir.filePath(QStringLiteral("ten-million.txt"));
+    writeFile(tenMillion, shortLines(10'000'000));
+
+    const int fresh = std::min(runs, 5);
+    const Loaded none = loadFresh(QString(), runs);
+    const Loaded prose10 = loadFresh(ten, fresh);
+    verdict("start to first paint, no file", none.ms, "ms", 80);
+    verdict("load 10 MB of text, fresh process, to content painted", prose10.ms, "ms", 150);
+    verdict("peak RSS with 10 MB loaded", prose10.peakMiB, "MiB", 90);
+    std::printf("%-58s %9.1f MiB\n", "peak RSS of the idle window", none.peakMiB);
+    const Loaded lines1 = loadFresh(million, fresh);
+    verdict("load 1,000,000 short lines (4 MB)", lines1.ms, "ms", 150);
+    verdict("  its peak RSS", lines1.peakMiB, "MiB", 100);
+    const Loaded lines10 = loadFresh(tenMillion, fresh);
+    verdict("load 10,000,000 short lines (40 MB)", lines10.ms, "ms", 1000);
+    verdict("  its peak RSS", lines10.peakMiB, "MiB", 300);
+
+    keystrokeToOutput(runs, 10, 16);
+    keystrokeToOutput(std::min(runs, 5), 100, 100);
     cellEditToOutput(runs);
-    loadingAFile(std::min(runs, 5), file);
-    startToFirstPaint(runs);
-    const QString peak = runChild({QStringLiteral("--load-peak"), file});
-    std::printf("peak resident memory with a 10 MB file loaded: %.0f MiB\n",
-                peak.toDouble() / 1024);
+    const QStringList edits = runChild({QStringLiteral("--cell-edits"), ten});
+    if (edits.size() == 2) {
+        const double growth = 100.0 * (edits[1].toDouble() / edits[0].toDouble() - 1);
+        verdict("RSS growth over 100 cell edits with 10 MB (percent)", growth, "%", 5);
+    }
+    paintOfALongLine(runs);
+
+    // A gigabyte of random bytes: opened, or refused with the message under a bound.
+    const QString giga = dir.filePath(QStringLiteral("giga.bin"));
+    writeRandomBytes(giga, std::size_t{1} << 30);
+    const Loaded whole = loadFresh(giga, 1);
+    std::printf("%-58s %9.1f ms\n", "1 GiB of random bytes, fresh process, to content painted",
+                whole.ms);
+    verdict("  its peak RSS", whole.peakMiB, "MiB", 3584);
+    const Loaded bounded = loadFresh(giga, 1, {QStringLiteral("VEXLORA_BENCH_AS_MIB=2048")});
+    std::printf("%-58s %s\n", "1 GiB under a 2 GiB address-space bound",
+                bounded.ms < 0              ? "aborted: MISSED"
+                : bounded.messages == 1     ? "the message shown, no abort: met"
+                                            : "opened without a message");
+    QFile::remove(giga);
     return 0;
 }

@@ -11,11 +11,13 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace vexlora;
@@ -46,10 +48,12 @@ class AnsiQStringTest : public QObject {
     }
 
     void everySingleByteSurvivesBothFields() {
-        for (int b = 1; b < 256; ++b) {
+        for (int b = 0; b < 256; ++b) {
             const AnsiText bytes(1, static_cast<char>(b));
             QCOMPARE(throughPane(bytes), bytes);
-            QCOMPARE(throughField(bytes), bytes);
+            // No field holds a NUL.
+            if (b != 0)
+                QCOMPARE(throughField(bytes), bytes);
         }
     }
 
@@ -58,19 +62,20 @@ class AnsiQStringTest : public QObject {
         for (int round = 0; round < 3000; ++round) {
             AnsiText bytes(random.bounded(1, 40), ' ');
             for (char& c : bytes)
-                c = static_cast<char>(random.bounded(1, 256));
+                c = static_cast<char>(random.bounded(0, 256));
             // Line breaks and lone CR or LF must mix often.
             if (round % 3 == 0)
                 bytes.insert(random.bounded(static_cast<int>(bytes.size())), "\r\n\n\r");
             QCOMPARE(throughPane(bytes), bytes);
+            bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
             QCOMPARE(throughField(bytes), bytes);
         }
     }
 
-    void onlyCrLfIsALineBreakInAPane() {
+    void everyKindOfBreakEndsALineAndTheBytesStay() {
         pane_->setBytes("a\r\nb\rc\nd");
-        QCOMPARE(pane_->blockCount(), 2);
-        QCOMPARE(pane_->document()->toRawText(), QString::fromUtf16(u"a\u2029b\u240Dc\u240Ad"));
+        QCOMPARE(pane_->text().lineCount(), std::size_t{4});
+        QCOMPARE(pane_->bytes(), AnsiText("a\r\nb\rc\nd"));
     }
 
     void longCellTextIsNotCut() {
@@ -97,14 +102,25 @@ class AnsiQStringTest : public QObject {
         field_->setFocus();
         typeText(field_, typed);
         QCOMPARE(QByteArray::fromStdString(field_->bytes()), bytes);
-        QCOMPARE(QByteArray::fromStdString(fromPaneString(typed)), bytes);
+        pane_->setBytes("");
+        pane_->setFocus();
+        typeText(pane_, typed);
+        QCOMPARE(QByteArray::fromStdString(pane_->bytes()), bytes);
     }
 
-    void copyGivesTheRealText() {
-        pane_->setBytes("a\x01\tb\r\nc\x7F");
+    void copyGivesTheRealTextAndTheExactBytes() {
+        const AnsiText bytes("a\x01\tb\r\nc\x7F\n\x98\rd");
+        pane_->setBytes(bytes);
         pane_->selectAll();
         pane_->copy();
-        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf16(u"a\u0001\tb\nc\u007F"));
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), QString::fromUtf16(u"a\u0001\tb\nc\u007F\n\u0098\rd"));
+        QCOMPARE(copied->data(QStringLiteral("text/plain;charset=windows-1251")).toStdString(),
+                 bytes);
+        // Pasted back in Vexlora, a lone LF or CR stays what it was.
+        pane_->setBytes("");
+        pane_->paste();
+        QCOMPARE(pane_->bytes(), bytes);
     }
 
     void copyFromACellGivesTheRealText() {
@@ -149,19 +165,18 @@ class AnsiQStringTest : public QObject {
 
     void pastedControlCharactersBecomeTheirBytes() {
         pane_->setBytes("");
-        QApplication::clipboard()->setText(QString::fromUtf16(u"x\u0002\r\ny\nz\r!"));
+        QApplication::clipboard()->setText(QString::fromUtf16(u"x\u0002\r\ny\nz\r!") + QChar(0) +
+                                           QChar(0x2713));
         pane_->paste();
-        QCOMPARE(pane_->bytes(), AnsiText("x\x02\r\ny\r\nz\r!"));
-        QCOMPARE(pane_->blockCount(), 3);
+        QCOMPARE(pane_->bytes(), AnsiText("x\x02\r\ny\r\nz\r!?"));
     }
 
-    void caretByteCountsALineBreakAsCr() {
+    void caretByteCountsALineBreakAsItsTwoBytes() {
         pane_->setBytes("A\r\n\x05");
-        QTextCursor cursor = pane_->textCursor();
-        const std::optional<unsigned char> expected[] = {'A', '\r', 0x05, std::nullopt};
-        for (int position = 0; position < 4; ++position) {
-            cursor.setPosition(position);
-            pane_->setTextCursor(cursor);
+        // Position 2 lies inside the pair: the caret stands before it.
+        const std::optional<unsigned char> expected[] = {'A', '\r', '\r', 0x05, std::nullopt};
+        for (std::size_t position = 0; position < 5; ++position) {
+            pane_->setCaret(position);
             QCOMPARE(pane_->byteAtCaret(), expected[position]);
         }
     }

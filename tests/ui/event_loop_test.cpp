@@ -2,6 +2,7 @@
 // caret highlight, the refresh, edit requests and the ways to end.
 
 #include "program_fixture.hpp"
+#include "support/pane_model.hpp"
 
 #include "ui/ansi_qstring.hpp"
 
@@ -22,18 +23,13 @@
 using namespace vexlora;
 using namespace vexlora::ui;
 using namespace vexlora::ui::test;
+using vexlora::test::PaneModel;
 
 namespace {
 
 [[nodiscard]] bool isHighlighted(const QLineEdit* cell) {
     return cell->palette().color(QPalette::Base) == QColor(0, 0, 255) &&
            cell->palette().color(QPalette::Text) == QColor(255, 255, 255);
-}
-
-void placeCaret(QPlainTextEdit* pane, int position) {
-    QTextCursor cursor = pane->textCursor();
-    cursor.setPosition(position);
-    pane->setTextCursor(cursor);
 }
 
 [[nodiscard]] AnsiText lines(int count) {
@@ -74,9 +70,9 @@ class EventLoopTest : public QObject {
     void typingIntoTheInputPaneRefreshes() {
         f_->command(CommandId::UpperLayout);
         f_->window.setInputText("ab");
-        QPlainTextEdit* input = f_->pane("InputPane");
+        TextPane* input = f_->pane("InputPane");
         input->setFocus();
-        input->moveCursor(QTextCursor::End);
+        input->setCaret(input->text().size());
         QTest::keyClicks(input, "c");
         QTest::keyClick(input, Qt::Key_Return);
         QCOMPARE(f_->window.inputText(), AnsiText("abc\r\n"));
@@ -162,9 +158,9 @@ class EventLoopTest : public QObject {
     }
 
     void timerHighlightsTheCellRightOfTheCaret() {
-        QPlainTextEdit* input = f_->pane("InputPane");
+        TextPane* input = f_->pane("InputPane");
         f_->window.setInputText("xA\r\ny");
-        placeCaret(input, 1);
+        input->setCaret(1);
         f_->program.handle(Event{EventKind::Timer});
         QVERIFY(isHighlighted(f_->cell(65)));
         int highlighted = 0;
@@ -172,11 +168,11 @@ class EventLoopTest : public QObject {
             highlighted += isHighlighted(f_->cell(code)) ? 1 : 0;
         QCOMPARE(highlighted, 1);
 
-        placeCaret(input, 5); // at the end: nothing changes
+        input->setCaret(5); // at the end: nothing changes
         f_->program.handle(Event{EventKind::Timer});
         QVERIFY(isHighlighted(f_->cell(65)));
 
-        placeCaret(input, 2); // before the line break
+        input->setCaret(2); // before the line break
         f_->program.handle(Event{EventKind::Timer});
         QVERIFY(isHighlighted(f_->cell(13)));
         QVERIFY(!isHighlighted(f_->cell(65)));
@@ -185,7 +181,7 @@ class EventLoopTest : public QObject {
 
     void theRealTimerTicks() {
         f_->window.setInputText("q");
-        placeCaret(f_->pane("InputPane"), 0);
+        f_->pane("InputPane")->setCaret(0);
         QTRY_VERIFY_WITH_TIMEOUT(isHighlighted(f_->cell('q')), 2000);
     }
 
@@ -207,51 +203,28 @@ class EventLoopTest : public QObject {
     void refreshLeavesAnEqualOutputUntouched() {
         f_->window.setInputText(lines(50));
         f_->command(CommandId::IdentitySet);
-        QTextDocument* output = f_->pane("OutputPane")->document();
-        const int revision = output->revision();
+        TextPane* output = f_->pane("OutputPane");
+        output->select(3, 20);
         f_->command(CommandId::IdentitySet);
         f_->program.handle(Event::notificationOf(kInputPane, NotificationType::FocusGained));
-        QCOMPARE(output->revision(), revision);
-    }
-
-    void refreshReplacesAChangedRegionExactly_data() {
-        QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<QByteArray>("after");
-        QTest::newRow("middle") << QByteArray("abc\r\ndef\r\nghi")
-                                << QByteArray("abc\r\nXef\r\nghi");
-        QTest::newRow("grows") << QByteArray("abc") << QByteArray("abcabc\r\nabc");
-        QTest::newRow("shrinks") << QByteArray("a\r\nb\r\nc\r\n") << QByteArray("a\r\n");
-        QTest::newRow("break split") << QByteArray("a\r\nb") << QByteArray("a\rb");
-        QTest::newRow("break joined") << QByteArray("a\r\r\nb") << QByteArray("a\r\nb");
-        QTest::newRow("to empty") << QByteArray("abc") << QByteArray("");
-        QTest::newRow("LF joins a lone CR") << QByteArray("a\rb") << QByteArray("a\r\nb");
-        QTest::newRow("CR joins a lone LF") << QByteArray("a\nb") << QByteArray("a\r\nb");
-        QTest::newRow("pair becomes two CRs") << QByteArray("x\r\ny") << QByteArray("x\r\ry");
-    }
-    void refreshReplacesAChangedRegionExactly() {
-        QFETCH(QByteArray, before);
-        QFETCH(QByteArray, after);
-        f_->window.showOutput(before.toStdString());
-        f_->window.showOutput(after.toStdString());
-        QCOMPARE(QByteArray::fromStdString(f_->window.outputText()), after);
-        const auto* output = f_->pane("OutputPane");
-        QCOMPARE(output->document()->toRawText(), toPaneString(after.toStdString()));
+        QCOMPARE(output->text().selectedText(), lines(50).substr(3, 17));
     }
 
     void refreshOverwritesWhatWasTypedIntoTheOutput() {
         f_->window.setInputText("abc");
         f_->command(CommandId::IdentitySet);
-        QPlainTextEdit* output = f_->pane("OutputPane");
+        TextPane* output = f_->pane("OutputPane");
         output->setFocus();
-        output->moveCursor(QTextCursor::End);
+        output->setCaret(output->text().size());
         QTest::keyClicks(output, "Z");
         QCOMPARE(f_->window.outputText(), AnsiText("abcZ"));
         f_->command(CommandId::IdentitySet);
         QCOMPARE(f_->window.outputText(), AnsiText("abc"));
     }
 
-    void refreshReplacesAnyChangeOfBreaksExactly() {
-        // Short texts of line-break bytes cover every way a cut can meet a CR LF pair.
+    void outputShowsEveryTextWithItsLines() {
+        // Short texts of line-break bytes cover every way one text's breaks can
+        // meet the next one's.
         QRandomGenerator random(5);
         const auto text = [&random] {
             AnsiText bytes(random.bounded(0, 9), 'a');
@@ -263,7 +236,12 @@ class EventLoopTest : public QObject {
         for (int round = 0; round < 3000; ++round) {
             const AnsiText next = text();
             f_->window.showOutput(next);
-            QCOMPARE(f_->pane("OutputPane")->document()->toRawText(), toPaneString(next));
+            PaneModel model;
+            model.text = next;
+            const PaneText& output = f_->pane("OutputPane")->text();
+            QCOMPARE(output.lineCount(), model.lineStarts().size());
+            for (std::size_t line = 0; line < output.lineCount(); ++line)
+                QCOMPARE(output.lineEnd(line), model.lineEnd(line));
             shown = next;
         }
         QCOMPARE(f_->window.outputText(), shown);
@@ -279,7 +257,7 @@ class EventLoopTest : public QObject {
     }
 
     void aMenuOpeningAndClosingLeavesACapitalisationResult() {
-        QPlainTextEdit* input = f_->pane("InputPane");
+        TextPane* input = f_->pane("InputPane");
         input->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), input);
         f_->window.setInputText("HELLO. wORLD");
@@ -296,7 +274,7 @@ class EventLoopTest : public QObject {
 
     void deactivatingTheWindowStillRefreshes() {
         f_->window.setInputText("HELLO. wORLD");
-        QPlainTextEdit* input = f_->pane("InputPane");
+        TextPane* input = f_->pane("InputPane");
         input->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), input);
         f_->command(CommandId::CapitaliseSentences);
@@ -357,7 +335,7 @@ class EventLoopTest : public QObject {
 
     void aTickDuringADialogIsDroppedAndOtherEventsWait() {
         f_->window.setInputText("A");
-        placeCaret(f_->pane("InputPane"), 0);
+        f_->pane("InputPane")->setCaret(0);
         f_->dialogs.lineWidths.push_back("1");
         bool outputWhileAsking = true;
         f_->dialogs.whileAsking = [this, &outputWhileAsking] {

@@ -107,13 +107,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(f_->window.control(kSubstitutionField)->toolTip(), QStringLiteral("Подстановка"));
     }
 
-    void panesUseAnEightPointCourier() {
+    void panesUseAnEightPointCourierFace() {
         for (const char* name : {"InputPane", "OutputPane"}) {
             const QFont font = f_->pane(name)->font();
-            QCOMPARE(font.family(), QStringLiteral("Courier"));
+            QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Mono"));
             QCOMPARE(font.pixelSize(), (8 * f_->window.logicalDpiY() + 36) / 72);
             QVERIFY(QFontInfo(font).fixedPitch());
-            QCOMPARE(f_->pane(name)->lineWrapMode(), QPlainTextEdit::NoWrap);
         }
     }
 
@@ -222,11 +221,11 @@ class MainWindowTest : public QObject {
         QTest::keyClick(zero, Qt::Key_A, Qt::ControlModifier);
         QVERIFY(!zero->hasSelectedText());
 
-        QPlainTextEdit* input = f_->pane("InputPane");
+        TextPane* input = f_->pane("InputPane");
         input->setFocus();
         f_->window.setInputText("one\r\ntwo");
         QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(input->textCursor().selectedText(), QString::fromUtf16(u"one\u2029two"));
+        QCOMPARE(input->text().selectedText(), AnsiText("one\r\ntwo"));
     }
 
     void ctrlXcvStayTheFieldsOwn() {

@@ -7,8 +7,8 @@
 #include "ui/event_loop.hpp"
 #include "ui/main_window.hpp"
 
+#include "ui/text_pane.hpp"
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSlider>
 #include <QTest>
 
@@ -24,8 +24,8 @@ struct ProgramFixture {
     }
 
     [[nodiscard]] AppState& app() { return program.state(); }
-    [[nodiscard]] QPlainTextEdit* pane(const char* name) {
-        return window.findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+    [[nodiscard]] TextPane* pane(const char* name) {
+        return window.findChild<TextPane*>(QString::fromLatin1(name));
     }
     [[nodiscard]] QLineEdit* cell(int code) {
         return window.findChild<QLineEdit*>(QStringLiteral("cell%1").arg(code));

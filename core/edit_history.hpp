@@ -1,0 +1,59 @@
+#pragma once
+// The user's own edits of a pane, for undo and redo.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vexlora {
+
+// How an edit came about: runs of typing, of Backspace and of Delete each undo as one step.
+enum class EditKind { Typing, Backspace, Delete, Other };
+
+struct Edit {
+    std::size_t pos = 0;
+    std::string removed;
+    std::string inserted;
+    // Where the caret and the selection's anchor stood before the edit.
+    std::size_t caretBefore = 0;
+    std::size_t anchorBefore = 0;
+    EditKind kind = EditKind::Other;
+};
+
+class EditHistory {
+  public:
+    // The bytes the history keeps at most; older steps are forgotten beyond it,
+    // the newest is always kept.
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+    // Takes the memory record(edit) will need, so that recording cannot fail
+    // after the text has changed. Throws std::bad_alloc and changes nothing.
+    void reserveFor(const Edit& edit);
+    // Records an edit, joined to the previous step when it continues its run.
+    // Never fails after reserveFor(edit).
+    void record(Edit&& edit);
+    // The next edit starts a step of its own (after the caret moved, an undo, a redo).
+    void close() { open_ = false; }
+    void clear();
+
+    [[nodiscard]] bool canUndo() const { return done_ > 0; }
+    [[nodiscard]] bool canRedo() const { return done_ < steps_.size(); }
+    // The step an undo reverses; undone() once the caller has reversed it.
+    [[nodiscard]] const Edit& toUndo() const { return steps_[done_ - 1]; }
+    void undone();
+    // The step a redo applies again; redone() once the caller has applied it.
+    [[nodiscard]] const Edit& toRedo() const { return steps_[done_]; }
+    void redone();
+
+  private:
+    [[nodiscard]] bool continues(const Edit& edit) const;
+    void forgetOldSteps();
+
+    // Steps before done_ can be undone, the rest redone.
+    std::vector<Edit> steps_;
+    std::size_t done_ = 0;
+    std::size_t bytes_ = 0;
+    bool open_ = false;
+};
+
+} // namespace vexlora

@@ -1,0 +1,58 @@
+#pragma once
+// The bytes of a pane: a gap buffer. An edit moves the gap from the last edit to
+// the new one, so typing at one place costs nothing that grows with the text, and
+// a whole new text is taken over by move, without a copy.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vexlora {
+
+class GapBuffer {
+  public:
+    GapBuffer() = default;
+    // Takes the text over; its spare capacity becomes the first gap.
+    explicit GapBuffer(std::string text) { assign(std::move(text)); }
+
+    [[nodiscard]] std::size_t size() const { return store_.size() - gapLength(); }
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    [[nodiscard]] char operator[](std::size_t pos) const {
+        return store_[pos < gapStart_ ? pos : pos + gapLength()];
+    }
+    // The text is the piece before the gap followed by the piece after it.
+    [[nodiscard]] std::string_view front() const { return {store_.data(), gapStart_}; }
+    [[nodiscard]] std::string_view back() const {
+        return {store_.data() + gapEnd_, store_.size() - gapEnd_};
+    }
+
+    // Copies the bytes from..to to out.
+    void copyTo(std::size_t from, std::size_t to, char* out) const;
+    [[nodiscard]] std::string copy(std::size_t from, std::size_t to) const;
+    [[nodiscard]] std::string text() const { return copy(0, size()); }
+    // The position of the first `byte` in from..to, or `to` when there is none.
+    [[nodiscard]] std::size_t find(char byte, std::size_t from, std::size_t to) const;
+
+    // How many bytes the text and `other` have in common at their start, and then
+    // at their end without reaching into that start.
+    [[nodiscard]] std::size_t commonPrefix(std::string_view other) const;
+    [[nodiscard]] std::size_t commonSuffix(std::string_view other, std::size_t prefix) const;
+
+    // Replaces `removed` bytes at pos with `inserted`, which may not point into the
+    // buffer. When memory for a larger gap cannot be had, throws and changes nothing.
+    void replace(std::size_t pos, std::size_t removed, std::string_view inserted);
+    void assign(std::string text);
+
+  private:
+    [[nodiscard]] std::size_t gapLength() const { return gapEnd_ - gapStart_; }
+    void moveGap(std::size_t pos);
+    // Makes the gap at least `needed` bytes long.
+    void growGap(std::size_t needed);
+
+    // The text before the gap, the gap, then the text after it.
+    std::string store_;
+    std::size_t gapStart_ = 0;
+    std::size_t gapEnd_ = 0;
+};
+
+} // namespace vexlora

@@ -1,0 +1,134 @@
+// Texts larger than the memory there is: loading, pasting and refreshing show a
+// message and leave both panes and the table as they were; nothing aborts. The
+// process's address space is bounded for each case (not under AddressSanitizer,
+// which needs far more address space than any bound would leave).
+
+#include "program_fixture.hpp"
+
+#include "ui/pane_clipboard.hpp"
+#include "ui/text_loading.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace vexlora;
+using namespace vexlora::ui;
+using namespace vexlora::ui::test;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBoundable = false;
+#else
+constexpr bool kBoundable = true;
+#endif
+
+// The process's address space now, from /proc.
+std::size_t addressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    std::size_t kib = 0;
+    while (status >> field)
+        if (field == "VmSize:" && status >> kib)
+            break;
+    return kib << 10;
+}
+
+// Leaves `room` bytes of address space to the process while it lives.
+class AddressSpaceBound {
+  public:
+    explicit AddressSpaceBound(std::size_t room) {
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit bound = saved_;
+        bound.rlim_cur = addressSpace() + room;
+        setrlimit(RLIMIT_AS, &bound);
+    }
+    ~AddressSpaceBound() { setrlimit(RLIMIT_AS, &saved_); }
+
+  private:
+    rlimit saved_{};
+};
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+} // namespace
+
+class OutOfMemoryTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+  private slots:
+    void init() {
+        if (!kBoundable)
+            QSKIP("AddressSanitizer needs an unbounded address space");
+    }
+
+    void loadingAFileLargerThanMemoryShowsTheErrorAndChangesNothing() {
+        const std::string path = dir_.filePath("large.txt").toStdString();
+        {
+            std::ofstream file(path, std::ios::binary);
+            const std::string block(kMiB, 'x');
+            for (int i = 0; i < 120; ++i)
+                file << block;
+        }
+        ProgramFixture f;
+        f.window.setInputText("kept");
+        f.command(CommandId::BlankControls);
+        {
+            const AddressSpaceBound bound(180 * kMiB);
+            loadTextFile(f.app(), path);
+        }
+        QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(f.dialogs.messages.front().title, QStringLiteral("error"));
+        QCOMPARE(f.window.inputText(), AnsiText("kept"));
+        QCOMPARE(f.window.outputText(), AnsiText("kept"));
+        QCOMPARE(f.app().table.entries[10], AnsiText(" "));
+    }
+
+    void pastingMoreThanMemoryShowsTheMessageAndChangesNothing() {
+        ProgramFixture f;
+        f.window.setInputText("kept");
+        f.pane("InputPane")->setFocus();
+        QApplication::clipboard()->setMimeData(new AnsiMimeData(AnsiText(120 * kMiB, 'p')));
+        {
+            const AddressSpaceBound bound(160 * kMiB);
+            f.command(CommandId::Paste);
+        }
+        QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("Недостаточно памяти"));
+        QCOMPARE(f.window.inputText(), AnsiText("kept"));
+        QApplication::clipboard()->clear();
+    }
+
+    void aKeyWhoseOutputCannotBeMadeIsTakenBack() {
+        ProgramFixture f;
+        const AnsiText large(64 * kMiB, 'k');
+        f.window.setInputText(large);
+        f.command(CommandId::IdentitySet);
+        TextPane* input = f.pane("InputPane");
+        input->setFocus();
+        input->setCaret(large.size());
+        // The first key makes the pane's gap, so that the next one needs no memory itself.
+        typeText(input, QStringLiteral("a"));
+        input->undo();
+        QVERIFY(f.dialogs.messages.empty());
+        {
+            const AddressSpaceBound bound(40 * kMiB);
+            typeText(input, QStringLiteral("b"));
+        }
+        QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("Недостаточно памяти"));
+        QCOMPARE(input->text().size(), large.size());
+        QCOMPARE(f.pane("OutputPane")->text().size(), large.size());
+    }
+};
+
+QTEST_MAIN(OutOfMemoryTest)
+#include "out_of_memory_test.moc"
