@@ -9,6 +9,8 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-freefont-ttf desktop-file-utils dpkg-dev file librsvg2-bin groff-base time xvfb
           qt6-translations-l10n
+          libuchardet-dev
+          fonts-liberation2
           lintian appstream)
 JOBS=$(nproc)
 
@@ -66,7 +68,8 @@ case "${1:-}" in
         QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$JOBS"
         ;;
     bench)
-        install_missing
+        # The fortunes are the real text the code page guess is measured on.
+        install_missing fortunes-ru
         configure build -DVEXLORA_BENCH=ON
         shift
         exec bench/run.sh build "$@"

@@ -1,5 +1,6 @@
 #include "recode_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,14 +19,32 @@ void waitFor(int fd, short events) {
 
 } // namespace
 
-void reportError(std::string_view message) {
-    const std::string line = "vexlora-recode: " + std::string(message) + "\n";
+void reportLine(std::string_view line) {
+    const std::string text = std::string(line) + "\n";
     // Nothing more can be done when standard error itself fails.
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
-std::string failure(std::string_view what, std::string_view name, int error) {
-    return std::string(what) + " " + std::string(name) + ": " + std::strerror(error);
+void reportError(std::string_view message) {
+    reportLine("vexlora-recode: " + std::string(message));
+}
+
+std::string quotedName(std::string_view name) {
+    constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                        "0123456789_-+=.,:/@%^";
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+        return kPlain.find(c) != std::string_view::npos || static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (plain)
+        return std::string(name);
+    std::string quoted = "'";
+    for (const char c : name)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string failure(std::string_view name, int error) {
+    return quotedName(name) + ": " + std::strerror(error);
 }
 
 void writeOutput(std::string_view bytes) {

@@ -7,11 +7,17 @@
 
 namespace vexlora {
 
-// Writes one line "vexlora-recode: message" to standard error.
+// Writes "vexlora-recode: message" and a line break to standard error.
 void reportError(std::string_view message);
+// Writes a line to standard error as it is.
+void reportLine(std::string_view line);
 
-// "what name: reason", the reason being the text of the errno value.
-[[nodiscard]] std::string failure(std::string_view what, std::string_view name, int error);
+// The name as a shell would take it back: as it is when it holds nothing a shell
+// reads specially, else in single quotes (as coreutils quote file names).
+[[nodiscard]] std::string quotedName(std::string_view name);
+
+// "name: reason", the reason being the text of the errno value.
+[[nodiscard]] std::string failure(std::string_view name, int error);
 
 // Standard output could not take the bytes; EPIPE means its reader went away.
 struct OutputFailure {

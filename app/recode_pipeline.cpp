@@ -19,8 +19,8 @@ RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& optio
     : // Input bytes per decoding step, so that a step never decodes to more than the budget.
       bytesPerStep_(
           std::max<std::size_t>(1, decodedBudget / std::max<std::size_t>(1, longestEntry(table)))),
-      decoder_(table), utf8Output_(options.utf8) {
-    if (options.utf8)
+      decoder_(table), utf8Output_(options.toUtf8) {
+    if (options.fromUtf8)
         utf8Input_.emplace();
     if (options.caps)
         capitaliser_.emplace(*options.caps);

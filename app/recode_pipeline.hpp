@@ -18,7 +18,8 @@ namespace vexlora {
 struct TextOptions {
     std::optional<CapsMode> caps;
     std::int32_t width = 0; // 0: no cutting
-    bool utf8 = false;
+    bool fromUtf8 = false;
+    bool toUtf8 = false;
 };
 
 using OutputSink = std::function<void(std::string_view)>;

@@ -1,14 +1,22 @@
 #include "recode_run.hpp"
 
+#include "charset_detector.hpp"
 #include "recode_io.hpp"
 #include "recode_options.hpp"
 #include "recode_pipeline.hpp"
 
 #include "core/charset.hpp"
+#include "core/codepage.hpp"
+#include "core/codepage_guess.hpp"
 #include "core/file_io.hpp"
+#include "core/translit.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexlora {
@@ -17,15 +25,20 @@ namespace {
 // Small enough that the chunk and its decoded copy stay in the processor's L2
 // cache: measured twice as fast as 256 KiB on a 256 MiB file.
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
+// How much of the input a guess reads; kept and recoded first by --codepage auto.
+constexpr std::size_t kGuessPrefix = std::size_t{256} << 10;
+// The detector keeps what it is given and takes half a second for a MiB, while it
+// only matters between nearly equal readings, which short texts give.
+constexpr std::size_t kDetectorPrefix = std::size_t{64} << 10;
 constexpr std::string_view kStandardInput = "standard input";
-constexpr std::string_view kStandardOutput = "standard output";
 
 struct InputFile {
     std::string name;
     int fd;
 };
 
-// The inputs, all opened before anything is written; closed when done.
+// The inputs, all opened before anything is written, read one after the other
+// as one stream; closed when done.
 class InputFiles {
   public:
     InputFiles() = default;
@@ -46,24 +59,49 @@ class InputFiles {
         int error = 0;
         const int fd = openInput(name, error);
         if (fd < 0)
-            return failure("cannot open", name, error);
+            return failure(name, error);
         files_.push_back({name, fd});
         return std::nullopt;
     }
-    [[nodiscard]] const std::vector<InputFile>& files() const { return files_; }
+    // Whether the regular file at `path` is one of the inputs (the same file,
+    // under any name).
+    [[nodiscard]] bool include(const std::string& path) const {
+        struct stat target {};
+        if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
+            return false;
+        return std::any_of(files_.begin(), files_.end(), [&](const InputFile& file) {
+            struct stat input {};
+            return ::fstat(file.fd, &input) == 0 && input.st_dev == target.st_dev &&
+                   input.st_ino == target.st_ino;
+        });
+    }
+    // Fills `buffer` with up to `size` bytes of the stream: 0 at its end, -1
+    // after reporting a read error.
+    [[nodiscard]] ssize_t read(char* buffer, std::size_t size) {
+        while (next_ < files_.size()) {
+            const ssize_t n = readSome(files_[next_].fd, buffer, size);
+            if (n < 0) {
+                reportError(failure(files_[next_].name, errno));
+                return -1;
+            }
+            if (n > 0)
+                return n;
+            ++next_;
+        }
+        return 0;
+    }
 
   private:
     std::vector<InputFile> files_;
+    std::size_t next_ = 0;
 };
 
 [[nodiscard]] std::optional<std::string> readCharsetFile(const std::string& path,
                                                          AnsiText& contents) {
     // Read to the end, so that a pipe, a FIFO or a /proc file gives all it has.
     FileRead read = readFileToEnd(path);
-    if (read.status == FileRead::Status::CannotOpen)
-        return failure("cannot open", path, read.error);
     if (read.status != FileRead::Status::Ok)
-        return failure("cannot read", path, read.error);
+        return failure(path, read.error);
     contents = std::move(read.bytes);
     return std::nullopt;
 }
@@ -71,10 +109,8 @@ class InputFiles {
 [[nodiscard]] std::optional<std::string> saveCharsetFile(const SubstitutionTable& table,
                                                          const std::string& path) {
     const FileWrite written = writeFileReplacing(path, writeCharset(table));
-    if (written.status == FileWrite::Status::CannotCreate)
-        return failure("cannot create", path, written.error);
-    if (written.status == FileWrite::Status::WriteFailed)
-        return failure("cannot write", path, written.error);
+    if (written.status != FileWrite::Status::Ok)
+        return failure(path, written.error);
     return std::nullopt;
 }
 
@@ -82,9 +118,11 @@ template <class... Handlers> struct Overloaded : Handlers... { using Handlers::o
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Applies the table options in order; `charsets` holds the contents of the
-// --charset files in the same order. Returns the failure to report, or nothing.
+// --charset files in the same order, `guessed` the page --codepage auto stands
+// for. Returns the failure to report, or nothing.
 [[nodiscard]] std::optional<std::string> applyTableActions(const std::vector<TableAction>& actions,
                                                            const std::vector<AnsiText>& charsets,
+                                                           std::string_view guessed,
                                                            SubstitutionTable& table) {
     std::size_t nextCharset = 0;
     for (const TableAction& action : actions) {
@@ -112,7 +150,16 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
                 },
                 [&](const SaveCharsetAction& a) { return saveCharsetFile(table, a.path); },
                 [&](const CodePageAction& a) -> std::optional<std::string> {
-                    table = a.table;
+                    const std::string_view name = a.name == kGuessedCodePage ? guessed : a.name;
+                    auto page = codePageTable(name);
+                    if (!page)
+                        return "code page " + std::string(name) +
+                               ": the C library has no converter for it";
+                    table = std::move(*page);
+                    return std::nullopt;
+                },
+                [&](const TransliterationAction& a) -> std::optional<std::string> {
+                    table = *transliterationTable(a.scheme);
                     return std::nullopt;
                 },
             },
@@ -123,48 +170,193 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
     return std::nullopt;
 }
 
+[[nodiscard]] bool wantsGuess(const ParsedCommandLine& parsed) {
+    if (parsed.request == ParsedCommandLine::Request::Guess)
+        return true;
+    for (const TableAction& action : parsed.options.tableActions) {
+        const auto* page = std::get_if<CodePageAction>(&action);
+        if (page != nullptr && page->name == kGuessedCodePage)
+            return true;
+    }
+    return false;
+}
+
+// One line of --guess: the page, its bundled charset file and the confidence.
+[[nodiscard]] std::string guessLine(const CodePageCandidate& candidate) {
+    std::string file;
+    for (const char c : candidate.name)
+        file += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    char confidence[16];
+    std::snprintf(confidence, sizeof confidence, "%.2f", candidate.confidence);
+    return std::string(candidate.name) + "  " + file + ".charset  " + confidence;
+}
+
+// Why nothing was guessed, or nothing for a guess.
+[[nodiscard]] std::optional<std::string> unguessed(const CodePageGuess& guess) {
+    switch (guess.outcome) {
+    case CodePageGuess::Outcome::NoCyrillicLetters:
+        return "no Cyrillic letters in the input, so no code page to tell";
+    case CodePageGuess::Outcome::Utf8Text:
+        return "the input is UTF-8 text, none of the code pages (see --from-utf8)";
+    case CodePageGuess::Outcome::Guessed:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Standard output's failure, as coreutils say it.
+[[nodiscard]] std::string writeError(int error) {
+    return std::string("write error: ") + std::strerror(error);
+}
+
 [[nodiscard]] int printAndExit(std::string_view text) {
     try {
         writeOutput(text);
     } catch (const OutputFailure& failed) {
         if (failed.error != EPIPE)
-            reportError(failure("cannot write", kStandardOutput, failed.error));
+            reportError(writeError(failed.error));
         return kExitFileError;
     }
     return kExitSuccess;
 }
 
-// Streams every input through the pipeline to standard output.
-[[nodiscard]] int recodeInputs(const InputFiles& inputs, RecodePipeline& pipeline) {
-    const auto buffer = std::make_unique<char[]>(kReadChunk);
-    const OutputSink sink = [](std::string_view bytes) { writeOutput(bytes); };
-    try {
-        for (const InputFile& input : inputs.files()) {
-            for (;;) {
-                const ssize_t n = readSome(input.fd, buffer.get(), kReadChunk);
-                if (n < 0) {
-                    reportError(failure("cannot read", input.name, errno));
-                    return kExitFileError;
-                }
-                if (n == 0)
-                    break;
-                pipeline.feed({buffer.get(), static_cast<std::size_t>(n)}, sink);
-            }
+// A write that failed, as the user is told of it; nothing is told when the
+// reader of standard output went away (a closed pipe is no news).
+struct ResultFailure {
+    std::optional<std::string> message;
+};
+
+// Where the result goes: standard output, or a file that is replaced only once
+// the result is complete.
+class ResultOutput {
+  public:
+    explicit ResultOutput(std::optional<std::string> path) : path_(std::move(path)) {}
+
+    // Starts the replacement of the --output file; returns the failure to report.
+    [[nodiscard]] std::optional<std::string> open() {
+        if (!path_)
+            return std::nullopt;
+        const FileWrite begun = file_.begin(*path_);
+        if (begun.status != FileWrite::Status::Ok)
+            return failure(*path_, begun.error);
+        return std::nullopt;
+    }
+
+    // Throws ResultFailure.
+    void write(std::string_view bytes) {
+        if (path_) {
+            const FileWrite appended = file_.append(bytes);
+            if (appended.status != FileWrite::Status::Ok)
+                throw ResultFailure{failure(*path_, appended.error)};
+            return;
         }
-        pipeline.finish(sink);
-    } catch (const OutputFailure& failed) {
-        // A reader that went away (a closed pipe) is no news to report.
-        if (failed.error != EPIPE)
-            reportError(failure("cannot write", kStandardOutput, failed.error));
+        try {
+            writeOutput(bytes);
+        } catch (const OutputFailure& failed) {
+            if (failed.error == EPIPE)
+                throw ResultFailure{};
+            throw ResultFailure{writeError(failed.error)};
+        }
+    }
+
+    // Puts the file in place, or closes standard output: some file systems
+    // report a failed write only then. A standard output that was never open
+    // had nothing written to it. Returns the failure to report.
+    [[nodiscard]] std::optional<std::string> finish() {
+        if (path_) {
+            const FileWrite committed = file_.commit();
+            if (committed.status != FileWrite::Status::Ok)
+                return failure(*path_, committed.error);
+            return std::nullopt;
+        }
+        if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF)
+            return writeError(errno);
+        return std::nullopt;
+    }
+
+  private:
+    std::optional<std::string> path_;
+    FileReplacement file_;
+};
+
+// Reads up to kGuessPrefix bytes of the inputs into `prefix`; false after a
+// read error, which is reported.
+[[nodiscard]] bool readPrefix(InputFiles& inputs, std::string& prefix) {
+    prefix.resize(kGuessPrefix);
+    std::size_t filled = 0;
+    while (filled < prefix.size()) {
+        const ssize_t n = inputs.read(prefix.data() + filled, prefix.size() - filled);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    prefix.resize(filled);
+    return true;
+}
+
+// The guess over the prefix as the table reads it, so after --from-utf8.
+[[nodiscard]] CodePageGuess guessFromPrefix(std::string_view prefix, bool fromUtf8) {
+    const std::string converted = fromUtf8 ? utf8ToCp1251(prefix) : std::string();
+    const std::string_view bytes = fromUtf8 ? std::string_view(converted) : prefix;
+    return guessCodePage(bytes, detectedCodePage(bytes.substr(0, kDetectorPrefix)));
+}
+
+// Writes the whole text and finishes the output.
+[[nodiscard]] int writeResult(std::string_view text, ResultOutput& output) {
+    try {
+        output.write(text);
+    } catch (const ResultFailure& failed) {
+        if (failed.message)
+            reportError(*failed.message);
         return kExitFileError;
     }
-    // Some file systems report a failed write only when the file is closed;
-    // a standard output that was never open had nothing written to it.
-    if (::close(STDOUT_FILENO) != 0 && errno != EINTR && errno != EBADF) {
-        reportError(failure("cannot write", kStandardOutput, errno));
+    if (auto error = output.finish()) {
+        reportError(*error);
         return kExitFileError;
     }
     return kExitSuccess;
+}
+
+// What --guess prints: the best page, or every page with --verbose.
+[[nodiscard]] int printGuess(const CodePageGuess& guess, bool verbose, ResultOutput& output) {
+    if (const auto reason = unguessed(guess)) {
+        reportError(*reason);
+        return kExitFileError;
+    }
+    std::string lines;
+    for (const CodePageCandidate& candidate : guess.ranked) {
+        lines += guessLine(candidate) + "\n";
+        if (!verbose)
+            break;
+    }
+    return writeResult(lines, output);
+}
+
+// Streams `prefix`, then the rest of the inputs, through the pipeline to the output.
+[[nodiscard]] int recodeInputs(std::string_view prefix, InputFiles& inputs,
+                               RecodePipeline& pipeline, ResultOutput& output) {
+    const auto buffer = std::make_unique<char[]>(kReadChunk);
+    const OutputSink sink = [&output](std::string_view bytes) { output.write(bytes); };
+    try {
+        for (; !prefix.empty(); prefix.remove_prefix(std::min(prefix.size(), kReadChunk)))
+            pipeline.feed(prefix.substr(0, kReadChunk), sink);
+        for (;;) {
+            const ssize_t n = inputs.read(buffer.get(), kReadChunk);
+            if (n < 0)
+                return kExitFileError;
+            if (n == 0)
+                break;
+            pipeline.feed({buffer.get(), static_cast<std::size_t>(n)}, sink);
+        }
+        pipeline.finish(sink);
+    } catch (const ResultFailure& failed) {
+        if (failed.message)
+            reportError(*failed.message);
+        return kExitFileError;
+    }
+    return writeResult({}, output);
 }
 
 } // namespace
@@ -175,12 +367,15 @@ int runRecoder(const std::vector<std::string>& args) {
     case ParsedCommandLine::Request::Help:
         return printAndExit(helpText());
     case ParsedCommandLine::Request::Version:
-        return printAndExit("vexlora-recode " VEXLORA_VERSION "\n");
+        return printAndExit(versionText());
+    case ParsedCommandLine::Request::ListCodePages:
+        return printAndExit(codePageListText());
     case ParsedCommandLine::Request::Error:
         reportError(parsed.error);
-        reportError(usageLine() + " (see --help)");
+        reportLine("Try 'vexlora-recode --help' for more information.");
         return kExitUsage;
     case ParsedCommandLine::Request::Recode:
+    case ParsedCommandLine::Request::Guess:
         break;
     }
     const RecodeOptions& options = parsed.options;
@@ -204,14 +399,49 @@ int runRecoder(const std::vector<std::string>& args) {
             return kExitFileError;
         }
     }
-
-    SubstitutionTable table = identityTable();
-    if (auto error = applyTableActions(options.tableActions, charsets, table)) {
+    // Replacing an input would lose it when the result is put in place.
+    if (options.output && inputs.include(*options.output)) {
+        reportError(quotedName(*options.output) + ": input file is output file");
+        return kExitFileError;
+    }
+    ResultOutput output(options.output);
+    if (auto error = output.open()) {
         reportError(*error);
         return kExitFileError;
     }
-    RecodePipeline pipeline(std::move(table), {options.caps, options.width, options.utf8});
-    return recodeInputs(inputs, pipeline);
+
+    // The guess reads a bounded prefix, which the recoding then takes first.
+    std::string prefix;
+    std::string_view guessed = "WINDOWS-1251";
+    if (wantsGuess(parsed)) {
+        if (!readPrefix(inputs, prefix))
+            return kExitFileError;
+        const CodePageGuess guess = guessFromPrefix(prefix, options.fromUtf8);
+        if (parsed.request == ParsedCommandLine::Request::Guess)
+            return printGuess(guess, options.verbose, output);
+        switch (guess.outcome) {
+        case CodePageGuess::Outcome::Utf8Text:
+            reportError(*unguessed(guess));
+            return kExitFileError;
+        case CodePageGuess::Outcome::NoCyrillicLetters:
+            // Such text reads the same through every page: the Identity set it is.
+            break;
+        case CodePageGuess::Outcome::Guessed:
+            guessed = guess.ranked.front().name;
+            if (options.verbose)
+                reportError("guessed " + guessLine(guess.ranked.front()));
+            break;
+        }
+    }
+
+    SubstitutionTable table = identityTable();
+    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    RecodePipeline pipeline(std::move(table),
+                            {options.caps, options.width, options.fromUtf8, options.toUtf8});
+    return recodeInputs(prefix, inputs, pipeline, output);
 }
 
 } // namespace vexlora

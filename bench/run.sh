@@ -231,6 +231,20 @@ stage_costs() {
     fi
 }
 
+# The code page guess on real Russian text: Debian's fortunes-ru (installed by make.sh bench).
+guess_benchmark() {
+    echo
+    echo "== Code page guess: fortunes-ru in samples of 32 characters and whole paragraphs, share read right"
+    local fortunes=/usr/share/games/fortunes/ru
+    if [ ! -d "$fortunes" ]; then
+        echo "skipped: $fortunes is missing (apt-get install fortunes-ru)"
+        return
+    fi
+    # The fortune files themselves, without their indexes and UTF-8 links.
+    find "$fortunes" -type f ! -name '*.dat' -print0 | sort -z |
+        xargs -0 "$build/bench/guess/guess_bench"
+}
+
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 core_benchmark
 if [[ -x $recode ]]; then
@@ -240,4 +254,5 @@ if [[ -x $recode ]]; then
 else
     echo "skipped the whole-process figures: $recode is not built"
 fi
+guess_benchmark
 "$(dirname "$0")/ui/run_window_bench.sh" "$build"

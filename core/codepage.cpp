@@ -30,6 +30,14 @@ constexpr std::array<CodePage, 7> kCodePages = {{
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+[[nodiscard]] const CodePage* findCodePage(std::string_view name) {
+    const auto page = std::find_if(kCodePages.begin(), kCodePages.end(), [&](const CodePage& p) {
+        return sameNameIgnoringCase(name, p.name) ||
+               (!p.alias.empty() && sameNameIgnoringCase(name, p.alias));
+    });
+    return page == kCodePages.end() ? nullptr : &*page;
+}
+
 class Converter {
   public:
     explicit Converter(const char* from) : cd_(::iconv_open("UTF-32LE", from)) {}
@@ -82,12 +90,21 @@ std::vector<std::string_view> supportedCodePageNames() {
     return names;
 }
 
+std::string_view codePageAlias(std::string_view name) {
+    const CodePage* page = findCodePage(name);
+    return page == nullptr ? std::string_view() : page->alias;
+}
+
+std::optional<std::string_view> canonicalCodePageName(std::string_view name) {
+    const CodePage* page = findCodePage(name);
+    if (page == nullptr)
+        return std::nullopt;
+    return page->name;
+}
+
 std::optional<SubstitutionTable> codePageTable(std::string_view name) {
-    const auto page = std::find_if(kCodePages.begin(), kCodePages.end(), [&](const CodePage& p) {
-        return sameNameIgnoringCase(name, p.name) ||
-               (!p.alias.empty() && sameNameIgnoringCase(name, p.alias));
-    });
-    if (page == kCodePages.end())
+    const CodePage* page = findCodePage(name);
+    if (page == nullptr)
         return std::nullopt;
     Converter converter(page->converter);
     if (!converter.valid())

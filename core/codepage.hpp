@@ -12,6 +12,13 @@ namespace vexlora {
 // The code page names codePageTable accepts, as shown to the user.
 [[nodiscard]] std::vector<std::string_view> supportedCodePageNames();
 
+// The other name a code page is known by, or empty ("x-mac-cyrillic" for MacCyrillic).
+[[nodiscard]] std::string_view codePageAlias(std::string_view name);
+
+// The name as supportedCodePageNames spells it, for any spelling codePageTable
+// accepts; nothing for a name outside the list.
+[[nodiscard]] std::optional<std::string_view> canonicalCodePageName(std::string_view name);
+
 // The table that turns each byte of text written in code page `name` into the
 // Windows-1251 bytes of the character it stands for there ("?" where Windows-1251
 // lacks it; byte 0 keeps "{0}"). Names match case-insensitively, aliases included.

@@ -72,8 +72,8 @@ namespace {
     while (at + kBlock <= length &&
            std::memcmp(aEnd - at - kBlock, bEnd - at - kBlock, kBlock) == 0)
         at += kBlock;
-    while (at < length && aEnd[-1 - static_cast<std::ptrdiff_t>(at)] ==
-                              bEnd[-1 - static_cast<std::ptrdiff_t>(at)])
+    while (at < length &&
+           aEnd[-1 - static_cast<std::ptrdiff_t>(at)] == bEnd[-1 - static_cast<std::ptrdiff_t>(at)])
         ++at;
     return at;
 }

@@ -122,6 +122,7 @@ TEST(CodePageTable, AcceptsNamesAndAliasesInAnyCase) {
         ASSERT_TRUE(table.has_value());
         ASSERT_TRUE(reference.has_value());
         EXPECT_EQ(table->entries, reference->entries);
+        EXPECT_EQ(canonicalCodePageName(spelling), std::optional<std::string_view>(name));
     }
 }
 
@@ -132,6 +133,7 @@ TEST(CodePageTable, RejectsNamesOutsideTheList) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(codePageTable(name).has_value());
+        EXPECT_FALSE(canonicalCodePageName(name).has_value());
     }
 }
 
@@ -139,6 +141,15 @@ TEST(CodePageTable, ListsTheSupportedPages) {
     const std::vector<std::string_view> expected = {
         "KOI8-R", "KOI8-U", "CP866", "ISO-8859-5", "MacCyrillic", "CP855", "WINDOWS-1251"};
     EXPECT_EQ(supportedCodePageNames(), expected);
+    const std::pair<const char*, const char*> aliases[] = {
+        {"KOI8-R", ""},       {"cp866", "IBM866"},        {"MacCyrillic", "x-mac-cyrillic"},
+        {"CP855", "IBM855"},  {"WINDOWS-1251", "CP1251"}, {"IBM866", "IBM866"},
+        {"no such page", ""},
+    };
+    for (const auto& [name, alias] : aliases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(codePageAlias(name), alias);
+    }
 }
 
 } // namespace

@@ -15,8 +15,8 @@ TEST(LoadedText, NulBecomesTheTextOfCellZero) {
 }
 
 TEST(LoadedText, LineBreaksSurviveEverySet) {
-    for (const PresetKind kind : {PresetKind::Identity, PresetKind::BlankControls,
-                                  PresetKind::BlankControlsKeepBreaks}) {
+    for (const PresetKind kind :
+         {PresetKind::Identity, PresetKind::BlankControls, PresetKind::BlankControlsKeepBreaks}) {
         SubstitutionTable table = identityTable();
         applyPreset(table, kind);
         EXPECT_EQ(loadedText(table, "a\r\nb\nc\r"), "a\r\nb\nc\r") << static_cast<int>(kind);
@@ -30,6 +30,21 @@ TEST(LoadedText, OtherBytesTakeTheirCellText) {
     setEntry(table, 'b', "");
     setEntry(table, 'c', "CCC");
     EXPECT_EQ(loadedText(table, "abc"), "aCCC");
+}
+
+TEST(LoadedText, TakingTheFileOverGivesWhatLoadingGives) {
+    // The file's bytes are kept as they are only where no cell changes them.
+    const std::string_view files[] = {"plain text\r\n", std::string_view("A\0B", 3), "a\tb"};
+    for (const PresetKind kind : {PresetKind::Identity, PresetKind::BlankControls}) {
+        SubstitutionTable table = identityTable();
+        applyPreset(table, kind);
+        for (const std::string_view file : files)
+            EXPECT_EQ(takeLoadedText(table, AnsiText(file)), loadedText(table, file))
+                << static_cast<int>(kind) << " " << testing::PrintToString(std::string(file));
+    }
+    SubstitutionTable nulKept = identityTable();
+    nulKept.cells[0] = std::string(1, '\0');
+    EXPECT_EQ(takeLoadedText(nulKept, AnsiText("A\0B", 3)), AnsiText("A\0B", 3));
 }
 
 } // namespace

@@ -32,8 +32,8 @@ void loadTextFile(AppState& app, const std::string& path) {
     }
     if (read.status == FileRead::Status::Ok) {
         try {
-            AnsiText input = loadedText(app.table, read.bytes);
-            // The file's bytes go before the output is made from the input.
+            // The file's bytes become the input's or go before the output is made.
+            AnsiText input = takeLoadedText(app.table, std::move(read.bytes));
             read.bytes = AnsiText();
             if (replaceInput(app, std::move(input)))
                 return;

@@ -34,6 +34,7 @@ constexpr int kTopMargin = 1;
 // the columns of their TABs would cost more than a paint may take.
 constexpr std::size_t kMeasuredLine = std::size_t{1} << 20;
 constexpr int kDragScrollMs = 50;
+constexpr std::size_t kToTheBottom = static_cast<std::size_t>(-1);
 
 [[nodiscard]] int clampToInt(std::size_t value) {
     return static_cast<int>(std::min<std::size_t>(value, INT_MAX));
@@ -88,13 +89,20 @@ void TextPane::showBytes(AnsiText bytes) {
     const std::size_t inserted = bytes.size() - head - tail;
     const int line = firstVisibleLine();
     const int column = horizontalScrollBar()->value();
+    const std::size_t lines = text_.lineCount();
     text_.setText(std::move(bytes), head, removed, inserted);
+    const std::size_t first = text_.lineOf(head);
     const std::size_t last = text_.lineOf(head + inserted);
-    for (std::size_t touched = text_.lineOf(head); touched <= last; ++touched)
+    for (std::size_t touched = first; touched <= last; ++touched)
         widest_ = std::max(widest_, text_.lineEnd(touched) - text_.lineStart(touched));
-    changed();
+    preedit_.clear();
+    updateScrollBars();
     scrollToLine(line);
     horizontalScrollBar()->setValue(column);
+    // Lines below the change move only when the count of lines changed.
+    updateLines(first, text_.lineCount() == lines ? last : kToTheBottom);
+    updateSelection();
+    announceChange();
 }
 
 void TextPane::take(PaneText&& text, bool keepPlace) noexcept {
@@ -111,17 +119,36 @@ void TextPane::take(PaneText&& text, bool keepPlace) noexcept {
 
 void TextPane::textReplaced() {
     widest_ = text_.longestLine();
-    changed();
-}
-
-void TextPane::changed() {
     preedit_.clear();
     updateScrollBars();
     viewport()->update();
+    announceChange();
+}
+
+void TextPane::announceChange() {
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent event(this, 0, QString(), QString());
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void TextPane::updateLines(std::size_t first, std::size_t last) {
+    const auto top = static_cast<std::size_t>(firstVisibleLine());
+    const auto rows = static_cast<std::size_t>(visibleLines()) + 1;
+    if (last < top || first > top + rows)
+        return;
+    const int from = static_cast<int>(std::max(first, top) - top);
+    const int to = static_cast<int>(std::min(last, top + rows) - top);
+    const int lineHeight = glyphs_.lineHeight();
+    viewport()->update(QRect(0, kTopMargin + from * lineHeight, viewport()->width(),
+                             (to - from + 1) * lineHeight));
+}
+
+void TextPane::updateSelection() {
+    const std::size_t first = text_.lineOf(text_.selectionStart());
+    const std::size_t last = text_.lineOf(text_.selectionEnd());
+    updateLines(std::min(first, shownSelection_.first), std::max(last, shownSelection_.second));
+    shownSelection_ = {first, last};
 }
 
 int TextPane::firstVisibleLine() const {
@@ -152,6 +179,7 @@ void TextPane::select(std::size_t anchor, std::size_t caret) {
 // ---- Edit requests
 
 template <typename Edit> void TextPane::userEdit(Edit&& edit) {
+    const std::size_t lines = text_.lineCount();
     bool changed = false;
     try {
         changed = edit();
@@ -165,9 +193,13 @@ template <typename Edit> void TextPane::userEdit(Edit&& edit) {
     preedit_.clear();
     noteLineWidth(text_.lineOf(text_.caret()));
     updateScrollBars();
+    const PaneText::Change& change = text_.lastChange();
+    const std::size_t first = text_.lineOf(change.pos);
+    // Lines below the edit move only when the count of lines changed.
+    updateLines(first, text_.lineCount() == lines ? text_.lineOf(change.pos + change.inserted)
+                                                  : kToTheBottom);
     caretMoved();
     if (QAccessible::isActive()) {
-        const PaneText::Change& change = text_.lastChange();
         QAccessibleTextUpdateEvent event(
             this, clampToInt(change.pos), toPaneClipboardText(change.removedText),
             toPaneClipboardText(text_.bytes().copy(change.pos, change.pos + change.inserted)));
@@ -297,19 +329,25 @@ void TextPane::noteLineWidth(std::size_t line) {
 }
 
 void TextPane::updateScrollBars() {
+    // A scroll bar repaints itself, and what lies behind it, on every setting.
+    const auto set = [](QScrollBar* bar, int maximum, int page, int step) {
+        if (bar->maximum() != maximum || bar->minimum() != 0)
+            bar->setRange(0, maximum);
+        if (bar->pageStep() != page)
+            bar->setPageStep(page);
+        if (bar->singleStep() != step)
+            bar->setSingleStep(step);
+    };
     const int lines = visibleLines();
-    QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, std::max(0, clampToInt(text_.lineCount()) - lines));
-    vertical->setPageStep(lines);
-    vertical->setSingleStep(1);
-    QScrollBar* horizontal = horizontalScrollBar();
-    // One column more than the widest line, for the caret at its end.
-    const qreal textWidth = static_cast<qreal>(widest_ + 1) * glyphs_.columnWidth() + kLeftMargin;
+    set(verticalScrollBar(), std::max(0, clampToInt(text_.lineCount()) - lines), lines, 1);
+    // Room for the caret after the widest line, in steps of 16 columns: a line that
+    // grows as the user types then changes the scroll bar only now and then.
+    const std::size_t columns = (widest_ + 16) / 16 * 16;
+    const qreal textWidth = static_cast<qreal>(columns) * glyphs_.columnWidth() + kLeftMargin;
     const int room = viewport()->width();
-    horizontal->setRange(
-        0, std::max(0, static_cast<int>(std::min<qreal>(std::ceil(textWidth) - room, INT_MAX))));
-    horizontal->setPageStep(room);
-    horizontal->setSingleStep(std::max(1, static_cast<int>(glyphs_.columnWidth())));
+    set(horizontalScrollBar(),
+        std::max(0, static_cast<int>(std::min<qreal>(std::ceil(textWidth) - room, INT_MAX))), room,
+        std::max(1, static_cast<int>(glyphs_.columnWidth())));
 }
 
 void TextPane::ensureCaretVisible() {
@@ -338,7 +376,7 @@ void TextPane::lightCaret() {
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
     if (hasFocus() && flash > 0)
         blink_->start(flash / 2);
-    viewport()->update();
+    updateSelection();
 }
 
 void TextPane::caretMoved() {
@@ -504,7 +542,7 @@ void TextPane::inputMethodEvent(QInputMethodEvent* event) {
     if (!commit.isEmpty())
         userEdit([this, &commit] { return text_.type(fromPaneClipboardText(commit)); });
     preedit_ = event->preeditString();
-    viewport()->update();
+    updateLines(text_.lineOf(text_.caret()), text_.lineOf(text_.caret()));
     event->accept();
 }
 

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 
 #include <optional>
+#include <utility>
 
 class QTimer;
 
@@ -95,9 +96,14 @@ class TextPane : public QAbstractScrollArea {
     // Shows the caret and starts its blinking anew.
     void lightCaret();
     void offerPrimarySelection();
-    // After the program set a new text, and after any change of it.
+    // After the program set a new text.
     void textReplaced();
-    void changed();
+    // Tells assistive tools that the text changed.
+    void announceChange();
+    // Repaints the rows of lines first..last, as far as they are in view.
+    void updateLines(std::size_t first, std::size_t last);
+    // Repaints the rows the selection or the caret left and the ones they reached.
+    void updateSelection();
 
     [[nodiscard]] int visibleLines() const;
     [[nodiscard]] qreal columnX(std::size_t column) const;
@@ -113,6 +119,8 @@ class TextPane : public QAbstractScrollArea {
     std::size_t widest_ = 0;
     QTimer* blink_ = nullptr;
     bool caretLit_ = true;
+    // The lines from the selection's start to its end when they were last painted.
+    std::pair<std::size_t, std::size_t> shownSelection_{0, 0};
     QTimer* dragScroll_ = nullptr;
     QPoint dragPoint_;
     bool selecting_ = false;

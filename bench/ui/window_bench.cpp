@@ -328,6 +328,18 @@ int main(int argc, char** argv) {
         runs = std::max(1, std::atoi(argv[2]));
 
     QApplication application(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--paint") == 0) {
+        ProgramUnderTest program;
+        program.start(std::nullopt);
+        program.window().setInputText(prose(1 << 20));
+        refreshOutput(program.state());
+        TextPane* input = program.pane("InputPane");
+        paintPending();
+        std::printf("paint of a full pane: %.2f ms\n",
+                    timeMs(
+                        50, [] {}, [input] { input->viewport()->repaint(); }));
+        return 0;
+    }
     if (argc > 2 && std::strcmp(argv[1], "--keystroke") == 0) {
         keystrokeToOutput(100, static_cast<std::size_t>(std::atoi(argv[2])), 16);
         return 0;
@@ -375,9 +387,9 @@ int main(int argc, char** argv) {
     verdict("  its peak RSS", whole.peakMiB, "MiB", 3584);
     const Loaded bounded = loadFresh(giga, 1, {QStringLiteral("VEXLORA_BENCH_AS_MIB=2048")});
     std::printf("%-58s %s\n", "1 GiB under a 2 GiB address-space bound",
-                bounded.ms < 0              ? "aborted: MISSED"
-                : bounded.messages == 1     ? "the message shown, no abort: met"
-                                            : "opened without a message");
+                bounded.ms < 0          ? "aborted: MISSED"
+                : bounded.messages == 1 ? "the message shown, no abort: met"
+                                        : "opened without a message");
     QFile::remove(giga);
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The man pages must format without warnings, and the recoder's page must document exactly
-# the options its --help lists.
+# the options its --help lists, short forms with their long ones.
 # usage: man_pages_test.sh RECODER MAN_DIR
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -28,5 +28,14 @@ missing=$(comm -23 <(printf '%s\n' "$help_options") <(printf '%s\n' "$man_option
 extra=$(comm -13 <(printf '%s\n' "$help_options") <(printf '%s\n' "$man_options"))
 [[ -z $missing ]] || fail "options in --help but not in vexlora-recode.1: $missing"
 [[ -z $extra ]] || fail "options in vexlora-recode.1 but not in --help: $extra"
+
+# Short forms as "-x, --long" pairs, so that a letter given to another option shows.
+pairs_in() { grep -oE -- '-[a-zA-Z], --[a-z][a-z0-9-]*[a-z0-9]' | sort -u; }
+help_pairs=$("$recoder" --help | pairs_in)
+man_pairs=$(groff -k -Tascii -P-cbou -man "$man_dir/vexlora-recode.1" 2>/dev/null |
+    sed -n '/^OPTIONS/,/^EXIT STATUS/p' | pairs_in)
+[[ -n $help_pairs ]] || fail "--help lists no short options"
+[[ $help_pairs == "$man_pairs" ]] ||
+    fail "short options differ between --help and vexlora-recode.1:"$'\n'"$(diff <(echo "$help_pairs") <(echo "$man_pairs"))"
 
 [[ $failures -eq 0 ]]

@@ -3,9 +3,11 @@
 #include "core/charset.hpp"
 #include "core/codepage.hpp"
 #include "core/decode.hpp"
+#include "core/translit.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iconv.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -28,8 +31,7 @@ using namespace vexlora;
 namespace {
 
 constexpr const char* kRecoder = VEXLORA_RECODE_PATH;
-constexpr const char* kUsageLine =
-    "vexlora-recode: usage: vexlora-recode [OPTIONS] [FILE...] (see --help)";
+constexpr const char* kTryHelp = "Try 'vexlora-recode --help' for more information.";
 
 struct Outcome {
     int status = -1; // the exit code, or 1000 + the signal that ended it
@@ -74,13 +76,13 @@ class RecodeCli : public ::testing::Test {
 
     [[nodiscard]] std::string path(const std::string& name) const { return work_ + "/" + name; }
 
-    // Runs the recoder in the work folder with `input` on standard input.
-    // Standard output goes to a file unless `stdoutFd` is given; `whileRunning`
-    // runs in this process while the recoder does, `inChild` in the recoder's
-    // process just before it starts.
+    // Runs the recoder in the work folder with `input` on standard input, a
+    // file unless `stdinFd` is given. Standard output goes to a file unless
+    // `stdoutFd` is given; `whileRunning` runs in this process while the recoder
+    // does, `inChild` in the recoder's process just before it starts.
     Outcome run(const std::vector<std::string>& args, std::string_view input = {},
                 int stdoutFd = -1, const std::function<void()>& whileRunning = {},
-                const std::function<void()>& inChild = {}) {
+                const std::function<void()>& inChild = {}, int stdinFd = -1) {
         const std::string in = io_ + "/stdin", out = io_ + "/stdout", err = io_ + "/stderr";
         writeFile(in, input);
         std::vector<char*> argv{const_cast<char*>(kRecoder)};
@@ -90,7 +92,7 @@ class RecodeCli : public ::testing::Test {
 
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const int inFd = ::open(in.c_str(), O_RDONLY);
+            const int inFd = stdinFd >= 0 ? stdinFd : ::open(in.c_str(), O_RDONLY);
             const int outFd =
                 stdoutFd >= 0 ? stdoutFd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -114,6 +116,26 @@ class RecodeCli : public ::testing::Test {
         result.out = stdoutFd >= 0 ? std::string() : readFile(out);
         result.err = readFile(err);
         return result;
+    }
+
+    // Runs the recoder with `input` written into a pipe on its standard input.
+    Outcome runPiped(const std::vector<std::string>& args, const std::string& input) {
+        int pipeFds[2];
+        // Close-on-exec, so that the recoder holds the read end only, as its standard input.
+        EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        return run(
+            args, {}, -1,
+            [&] {
+                ::close(pipeFds[0]);
+                std::string_view rest = input;
+                while (!rest.empty()) {
+                    const ssize_t n = ::write(pipeFds[1], rest.data(), rest.size());
+                    ASSERT_GT(n, 0) << std::strerror(errno);
+                    rest.remove_prefix(static_cast<std::size_t>(n));
+                }
+                ::close(pipeFds[1]);
+            },
+            {}, pipeFds[0]);
     }
 
     std::string work_;
@@ -168,6 +190,27 @@ TEST_F(RecodeCli, DecodesAsTheOptionsSay) {
         {{"--utf8", "--substitute", "ЯВ"}, "\x01\x02\x03", "ЯВ\x03"},
         {{"--utf8", "--width", "2"}, "жжж", "жж\r\nж\r\n"},
         {{"--"}, "abc", "abc"},
+        // Short forms, abbreviations and values after a blank or an "=".
+        {{"-w", "3"}, "abcdefg", "abc\r\ndef\r\ng\r\n"},
+        {{"-w3"}, "abcd", "abc\r\nd\r\n"},
+        {{"--wid", "2"}, "abc", "ab\r\nc\r\n"},
+        {{"--wid=2"}, "abc", "ab\r\nc\r\n"},
+        {{"--lay", "upper", "--sub=xy"}, "\x01q", "x\xDF"},
+        {{"--code=koi8-r", "--cap", "words"}, "\xF0\xD2 \xC9", "\xCF\xF0\xC8"},
+        {{"--ut", "--caps", "sentences"}, "ПРИВЕТ. МИР", "Привет. Мир"},
+        // Input and output encodings apart: the table reads Windows-1251 bytes in between.
+        {{"--codepage", "KOI8-R", "--to-utf8"}, "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
+        {{"--from-utf8"}, "Привет €\xFF", "\xCF\xF0\xE8\xE2\xE5\xF2 \x88?"},
+        {{"--from-utf8", "--set", "97=\xE6"}, "a", "\xE6"},
+        {{"--to-utf8"}, "\xCF\xF0\xE8 \x98", "При \xC2\x98"},
+        {{"--to-utf8", "--set", "97=жж"}, "a", "жж"},
+        {{"--set", "97=жж", "--to-utf8"}, "ab", "жжb"},
+        {{"--from-utf8", "--to-utf8", "--layout", "lower"}, "priwet", "привет"},
+        {{"--utf8", "--translit", "icao"},
+         "Юлия Щеглова, ЩУКА, ёж, Її",
+         "Iuliia Shcheglova, ShchUKA, ezh, Її"},
+        {{"--utf8", "--translit=ala-lc"}, "Объявление", "Ob\"iavlenie"},
+        {{"--translit", "icao", "--set", "233=j"}, "\xE9\xFC", "j"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -242,50 +285,80 @@ TEST_F(RecodeCli, UsesFilesWithOddNamesAsCharsets) {
 
 struct UsageErrorCase {
     std::vector<std::string> args;
-    const char* message;
+    // The first line after "vexlora-recode: ", then any lines before the hint.
+    std::vector<std::string> message;
 };
 
-TEST_F(RecodeCli, RejectsBadOptionsWithAUsageLine) {
+TEST_F(RecodeCli, RejectsBadOptionsAsGnuToolsDo) {
+    const std::vector<std::string> layouts = {"Valid arguments are:", "  - 'upper'", "  - 'lower'"};
     const UsageErrorCase cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},
-        {{"-x"}, "unknown option '-x'"},
-        {{"--Width", "3"}, "unknown option '--Width'"},
-        {{"--width"}, "option '--width' needs a value"},
-        {{"--set"}, "option '--set' needs a value"},
-        {{"--utf8=yes"}, "option '--utf8' takes no value"},
-        {{"--help=1"}, "option '--help' takes no value"},
-        {{"--width", "-1"}, "invalid value '-1' for --width"},
-        {{"--width", "abc"}, "invalid value 'abc' for --width"},
-        {{"--width", "2147483648"}, "invalid value '2147483648' for --width"},
-        {{"--width", ""}, "invalid value '' for --width"},
-        {{"--width", " 5"}, "invalid value ' 5' for --width"},
-        {{"--width", "$10"}, "invalid value '$10' for --width"},
-        {{"--preset", "Identity"}, "invalid value 'Identity' for --preset"},
-        {{"--layout", "middle"}, "invalid value 'middle' for --layout (upper or lower)"},
-        {{"--caps", "all"}, "invalid value 'all' for --caps (sentences or words)"},
-        {{"--set", "256=x"}, "invalid value '256=x' for --set"},
-        {{"--set", "-1=x"}, "invalid value '-1=x' for --set"},
-        {{"--set", "x=1"}, "invalid value 'x=1' for --set"},
-        {{"--set", "65"}, "invalid value '65' for --set"},
-        {{"--set", "=x"}, "invalid value '=x' for --set"},
+        {{"--bogus"}, {"unrecognized option '--bogus'"}},
+        {{"--bogus=3"}, {"unrecognized option '--bogus=3'"}},
+        {{"-x"}, {"invalid option -- 'x'"}},
+        {{"-wx"}, {"invalid width: 'x' (a number from 0 to 2147483647)"}},
+        {{"-Vx"}, {}}, // -V comes first and ends the reading: no error at all
+        {{"--Width", "3"}, {"unrecognized option '--Width'"}},
+        {{"--s", "x"},
+         {"option '--s' is ambiguous; possibilities: '--substitute' '--set' '--save-charset'"}},
+        {{"--ver"}, {"option '--ver' is ambiguous; possibilities: '--verbose' '--version'"}},
+        {{"--width"}, {"option '--width' requires an argument"}},
+        {{"--wi"}, {"option '--width' requires an argument"}},
+        {{"-w"}, {"option requires an argument -- 'w'"}},
+        {{"-o"}, {"option requires an argument -- 'o'"}},
+        {{"--set"}, {"option '--set' requires an argument"}},
+        {{"--utf8=yes"}, {"option '--utf8' doesn't allow an argument"}},
+        {{"--help=1"}, {"option '--help' doesn't allow an argument"}},
+        {{"--gue=1"}, {"option '--guess' doesn't allow an argument"}},
+        {{"--width", "-1"}, {"invalid width: '-1' (a number from 0 to 2147483647)"}},
+        {{"--width", "abc"}, {"invalid width: 'abc' (a number from 0 to 2147483647)"}},
+        {{"--width", "2147483648"},
+         {"invalid width: '2147483648' (a number from 0 to 2147483647)"}},
+        {{"--width", ""}, {"invalid width: '' (a number from 0 to 2147483647)"}},
+        {{"--width", " 5"}, {"invalid width: ' 5' (a number from 0 to 2147483647)"}},
+        {{"--width", "$10"}, {"invalid width: '$10' (a number from 0 to 2147483647)"}},
+        {{"--preset", "Identity"},
+         {"invalid argument 'Identity' for '--preset'", "Valid arguments are:", "  - 'identity'",
+          "  - 'blank-controls'", "  - 'blank-controls-keep-breaks'"}},
+        {{"--layout", "middle"},
+         [&] {
+             std::vector<std::string> lines = {"invalid argument 'middle' for '--layout'"};
+             lines.insert(lines.end(), layouts.begin(), layouts.end());
+             return lines;
+         }()},
+        {{"--translit", "ICAO"},
+         {"invalid argument 'ICAO' for '--translit'", "Valid arguments are:", "  - 'icao'",
+          "  - 'ala-lc'", "  - 'gost-52535'", "  - 'gost-7034'", "  - 'gost-16876'"}},
+        {{"--caps", "all"},
+         {"invalid argument 'all' for '--caps'", "Valid arguments are:", "  - 'sentences'",
+          "  - 'words'"}},
+        {{"--set", "256=x"}, {"invalid entry: '256=x' (CODE=TEXT with CODE from 0 to 255)"}},
+        {{"--set", "-1=x"}, {"invalid entry: '-1=x' (CODE=TEXT with CODE from 0 to 255)"}},
+        {{"--set", "x=1"}, {"invalid entry: 'x=1' (CODE=TEXT with CODE from 0 to 255)"}},
+        {{"--set", "65"}, {"invalid entry: '65' (CODE=TEXT with CODE from 0 to 255)"}},
+        {{"--set", "=x"}, {"invalid entry: '=x' (CODE=TEXT with CODE from 0 to 255)"}},
         {{"--codepage", "KOI8"},
-         "unsupported code page 'KOI8' for --codepage (supported: KOI8-R, KOI8-U, CP866, "
-         "ISO-8859-5, MacCyrillic, CP855, WINDOWS-1251)"},
-        {{"--codepage", "UTF-8"}, "unsupported code page 'UTF-8'"},
+         {"invalid argument 'KOI8' for '--codepage'", "Valid arguments are:", "  - 'KOI8-R'",
+          "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
+          "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
+          "  - 'WINDOWS-1251', 'CP1251'", "  - 'auto' (guessed)"}},
         // Left to right: the first problem is the one reported, even before --help.
-        {{"--caps", "words", "--bogus", "--help"}, "unknown option '--bogus'"},
+        {{"--caps", "words", "--bogus", "--help"}, {"unrecognized option '--bogus'"}},
         // A usage error comes before looking at any file.
-        {{"missing", "--width", "x"}, "invalid value 'x' for --width"},
+        {{"missing", "--width", "x"}, {"invalid width: 'x' (a number from 0 to 2147483647)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const Outcome r = run(c.args, "input");
+        if (c.message.empty()) {
+            EXPECT_EQ(r.status, 0);
+            continue;
+        }
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        const auto errLines = lines(r.err);
-        ASSERT_EQ(errLines.size(), 2u) << r.err;
-        EXPECT_EQ(errLines[0].rfind("vexlora-recode: " + std::string(c.message), 0), 0u) << r.err;
-        EXPECT_EQ(errLines[1], kUsageLine);
+        std::vector<std::string> expected = c.message;
+        expected.front() = "vexlora-recode: " + expected.front();
+        expected.emplace_back(kTryHelp);
+        EXPECT_EQ(lines(r.err), expected);
     }
 }
 
@@ -298,17 +371,16 @@ TEST_F(RecodeCli, ReportsFilesThatCannotBeReadOrWritten) {
     writeFile(path("a"), "text of a");
     std::filesystem::create_directory(path("dir"));
     const FileErrorCase cases[] = {
-        {{"missing"}, "cannot open missing: No such file or directory"},
-        // Every file is opened before anything is written.
-        {{"a", "missing file"}, "cannot open missing file: No such file or directory"},
-        {{"a", "dir"}, "cannot open dir: Is a directory"},
-        {{"--charset", "missing.charset", "a"},
-         "cannot open missing.charset: No such file or directory"},
-        {{"--charset", "dir", "a"}, "cannot open dir: Is a directory"},
-        {{"--save-charset", "no/such/folder", "a"},
-         "cannot create no/such/folder: No such file or directory"},
-        {{"a", "--save-charset", "dir"}, "cannot create dir: Is a directory"},
-        {{"--charset", "a", "--", "--charset"}, "cannot open --charset: No such file or directory"},
+        {{"missing"}, "missing: No such file or directory"},
+        // Every file is opened before anything is written; names quoted as a shell takes them.
+        {{"a", "missing file"}, "'missing file': No such file or directory"},
+        {{"a", "it's"}, "'it'\\''s': No such file or directory"},
+        {{"a", "dir"}, "dir: Is a directory"},
+        {{"--charset", "missing.charset", "a"}, "missing.charset: No such file or directory"},
+        {{"-c", "dir", "a"}, "dir: Is a directory"},
+        {{"--save-charset", "no/such/folder", "a"}, "no/such/folder: No such file or directory"},
+        {{"a", "--save-charset", "dir"}, "dir: Is a directory"},
+        {{"--charset", "a", "--", "--charset"}, "--charset: No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -376,20 +448,43 @@ TEST_F(RecodeCli, ShowsHelpAndVersion) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("usage: vexlora-recode [OPTIONS] [FILE...]\n", 0), 0u);
-    for (const char* option :
-         {"--preset", "--layout", "--substitute", "--set", "--codepage", "--charset",
-          "--save-charset", "--caps", "--width", "--utf8", "--help", "--version", "Exit status"}) {
-        SCOPED_TRACE(option);
-        EXPECT_NE(help.out.find(option), std::string::npos);
-    }
+    EXPECT_EQ(help.out.rfind("Usage: vexlora-recode [OPTION]... [FILE]...\n", 0), 0u);
+    EXPECT_EQ(run({"-h"}).out, help.out);
+    EXPECT_EQ(run({"--he"}).out, help.out);
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vexlora-recode 1.3.2\n");
+    EXPECT_EQ(lines(version.out),
+              (std::vector<std::string>{
+                  "vexlora-recode (Vexlora) 1.3.2", "Copyright (C) 2026 Vexlora developers",
+                  "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.",
+                  "This is free software: you are free to change and redistribute it.",
+                  "There is NO WARRANTY, to the extent permitted by law."}));
+    EXPECT_EQ(run({"-V"}).out, version.out);
+    EXPECT_EQ(run({"--vers"}).out, version.out);
     // Left to right: --help stops before a missing file is looked at.
     const Outcome early = run({"--width", "3", "--help", "missing", "--bogus"});
     EXPECT_EQ(early.status, 0);
     EXPECT_EQ(early.out, help.out);
+}
+
+TEST_F(RecodeCli, ListsTheCodePagesWithTheirAliases) {
+    const std::string expected = "KOI8-R\nKOI8-U\nCP866 IBM866\nISO-8859-5\n"
+                                 "MacCyrillic x-mac-cyrillic\nCP855 IBM855\nWINDOWS-1251 CP1251\n";
+    for (const char* option : {"-l", "--list-codepages", "--list"}) {
+        SCOPED_TRACE(option);
+        const Outcome r = run({option, "missing"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+    }
+    // Every listed name and alias is one --codepage takes.
+    for (const std::string& line : lines(expected)) {
+        std::istringstream names(line);
+        for (std::string name; names >> name;) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(run({"--codepage", name}, "x").status, 0);
+        }
+    }
 }
 
 TEST_F(RecodeCli, StreamsLargeInputsAcrossReadChunks) {
@@ -455,7 +550,119 @@ TEST_F(RecodeCli, ReportsAFullOutputDevice) {
     const Outcome r = run({}, "some text", full);
     ::close(full);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vexlora-recode: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(r.err, "vexlora-recode: write error: No space left on device\n");
+}
+
+// Russian text in another code page, as the C library writes it.
+std::string encoded(const std::string& utf8, const char* page) {
+    const iconv_t cd = ::iconv_open(page, "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    EXPECT_NE(::iconv(cd, &in, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
+    ::iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+const std::string kPoem = "Мороз и солнце; день чудесный!\nЕще ты дремлешь, друг прелестный -\n"
+                          "Пора, красавица, проснись.\n";
+
+TEST_F(RecodeCli, GuessesTheCodePageOfFixedTexts) {
+    const struct {
+        const char* converter;
+        const char* line; // the start of the one line --guess prints
+    } cases[] = {
+        {"KOI8-R", "KOI8-R  koi8-r.charset  "},
+        {"CP866", "CP866  cp866.charset  "},
+        {"ISO-8859-5", "ISO-8859-5  iso-8859-5.charset  "},
+        {"MACCYRILLIC", "MacCyrillic  maccyrillic.charset  "},
+        {"CP855", "CP855  cp855.charset  "},
+        {"WINDOWS-1251", "WINDOWS-1251  windows-1251.charset  "},
+    };
+    writeFile(path("second"), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.converter);
+        const std::string text = encoded(kPoem, c.converter);
+        const Outcome r = run({"--guess"}, text);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(lines(r.out).size(), 1u) << r.out;
+        EXPECT_EQ(r.out.rfind(c.line, 0), 0u) << r.out;
+        // The confidence: a number from 0 to 1 with two decimals.
+        const std::string confidence = r.out.substr(std::strlen(c.line));
+        EXPECT_TRUE(confidence == "1.00\n" || confidence.rfind("0.", 0) == 0) << confidence;
+
+        // FILEs are one input, as for the recoding.
+        writeFile(path("text"), text);
+        EXPECT_EQ(run({"--guess", "text", "second"}).out, r.out);
+
+        const Outcome verbose = run({"--guess", "--verbose"}, text);
+        EXPECT_EQ(verbose.status, 0);
+        const auto ranked = lines(verbose.out);
+        ASSERT_EQ(ranked.size(), 7u) << verbose.out;
+        EXPECT_EQ(ranked[0] + "\n", r.out);
+        std::vector<std::string> names;
+        for (const std::string& line : ranked)
+            names.push_back(line.substr(0, line.find(' ')));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"CP855", "CP866", "ISO-8859-5", "KOI8-R",
+                                                   "KOI8-U", "MacCyrillic", "WINDOWS-1251"}));
+    }
+    // Ukrainian letters tell KOI8-U from KOI8-R.
+    const Outcome ukrainian = run(
+        {"--guess"}, encoded("Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!", "KOI8-U"));
+    EXPECT_EQ(ukrainian.out.rfind("KOI8-U  koi8-u.charset  ", 0), 0u) << ukrainian.out;
+}
+
+TEST_F(RecodeCli, SaysSoWhenThereIsNoCodePageToGuess) {
+    const struct {
+        std::string input;
+        const char* message;
+    } cases[] = {
+        {"Plain English text.\n", "no Cyrillic letters in the input, so no code page to tell"},
+        {"", "no Cyrillic letters in the input, so no code page to tell"},
+        {kPoem, "the input is UTF-8 text, none of the code pages (see --from-utf8)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const Outcome r = run({"--guess"}, c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "vexlora-recode: " + std::string(c.message) + "\n");
+    }
+    // Recoding with the guess: text without Cyrillic reads alike through every page.
+    const Outcome english = run({"--codepage", "auto"}, "Plain English text.\n");
+    EXPECT_EQ(english.status, 0);
+    EXPECT_EQ(english.out, "Plain English text.\n");
+    EXPECT_EQ(english.err, "");
+    const Outcome utf8 = run({"--codepage", "auto"}, kPoem);
+    EXPECT_EQ(utf8.status, 1);
+    EXPECT_EQ(utf8.out, "");
+    // With --from-utf8 the guess reads the Windows-1251 bytes the table reads.
+    const Outcome converted = run({"--from-utf8", "--guess"}, kPoem);
+    EXPECT_EQ(converted.out.rfind("WINDOWS-1251  ", 0), 0u) << converted.out << converted.err;
+}
+
+TEST_F(RecodeCli, RecodesAPipeWithTheGuessedCodePage) {
+    // More than the prefix the guess reads, so that the recoding goes on past it.
+    std::string text;
+    while (text.size() < (std::size_t{3} << 20))
+        text += encoded(kPoem, "CP866");
+    const SubstitutionTable cp866 = *codePageTable("CP866");
+    const Outcome r = runPiped({"--codepage", "auto", "--verbose"}, text);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == decodeText(cp866, text)) << "output differs";
+    EXPECT_EQ(r.err.rfind("vexlora-recode: guessed CP866  cp866.charset  ", 0), 0u) << r.err;
+
+    // Options after "auto" still apply, and --to-utf8 shows the text as it was written.
+    const Outcome short_ = runPiped({"--code=AUTO", "--to-utf8", "--width", "7"},
+                                    encoded("Пора, красавица, проснись.", "KOI8-R"));
+    EXPECT_EQ(short_.status, 0) << short_.err;
+    EXPECT_EQ(short_.out, "Пора, к\r\nрасавиц\r\nа, прос\r\nнись.\r\n");
+    EXPECT_EQ(short_.err, "");
 }
 
 TEST_F(RecodeCli, FileSizeLimitIsAWriteErrorNamingTheFile) {
@@ -466,7 +673,7 @@ TEST_F(RecodeCli, FileSizeLimitIsAWriteErrorNamingTheFile) {
     };
     const Outcome saving = run({"--save-charset", "saved.charset"}, "", -1, {}, limitFileSize);
     EXPECT_EQ(saving.status, 1);
-    EXPECT_EQ(saving.err, "vexlora-recode: cannot write saved.charset: File too large\n");
+    EXPECT_EQ(saving.err, "vexlora-recode: saved.charset: File too large\n");
     EXPECT_EQ(readFile(path("saved.charset")), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_),
                             std::filesystem::directory_iterator()),
@@ -474,7 +681,7 @@ TEST_F(RecodeCli, FileSizeLimitIsAWriteErrorNamingTheFile) {
 
     const Outcome output = run({}, std::string(4000, 'x'), -1, {}, limitFileSize);
     EXPECT_EQ(output.status, 1);
-    EXPECT_EQ(output.err, "vexlora-recode: cannot write standard output: File too large\n");
+    EXPECT_EQ(output.err, "vexlora-recode: write error: File too large\n");
     EXPECT_EQ(output.out, std::string(1000, 'x'));
 }
 
@@ -517,9 +724,107 @@ TEST_F(RecodeCli, ReadsCharsetsFromPipesFifosAndProcFilesToTheirEnd) {
 TEST_F(RecodeCli, ReportsACharsetThatCannotBeReadAndWritesNothing) {
     const Outcome r = run({"--charset", "/proc/self/mem", "--save-charset", "saved.charset"}, "A");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vexlora-recode: cannot read /proc/self/mem: Input/output error\n");
+    EXPECT_EQ(r.err, "vexlora-recode: /proc/self/mem: Input/output error\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(path("saved.charset")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(BundledCharsets, TransliterationFilesHoldTheirTables) {
+    for (const std::string_view scheme : transliterationNames()) {
+        SCOPED_TRACE(scheme);
+        const std::string file =
+            std::string(VEXLORA_CHARSET_DIR "/translit-") + std::string(scheme) + ".charset";
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in.good()) << file;
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        SubstitutionTable table = identityTable();
+        readCharset(table, contents.str());
+        EXPECT_EQ(table.entries, transliterationTable(scheme)->entries);
+    }
+}
+
+TEST_F(RecodeCli, WritesTheResultToTheOutputFile) {
+    writeFile(path("in"), "abcdef");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "out", "-w", "4", "in"},
+          std::vector<std::string>{"in", "--output=out", "--width=4"},
+          std::vector<std::string>{"-oout", "--out", "out", "-w4", "in"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        writeFile(path("out"), "an older and longer file");
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(path("out")), "abcd\r\nef\r\n");
+    }
+    // The one line of a guess goes there too.
+    const Outcome guess = run({"--guess", "-o", "guess"}, "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0");
+    EXPECT_EQ(guess.status, 0) << guess.err;
+    EXPECT_EQ(guess.out, "");
+    EXPECT_EQ(readFile(path("guess")).rfind("WINDOWS-1251  windows-1251.charset  ", 0), 0u);
+}
+
+TEST_F(RecodeCli, KeepsTheOutputFileWhenTheRunFails) {
+    writeFile(path("a"), "text of a");
+    const std::vector<std::vector<std::string>> failing = {
+        {"-o", "kept", "a", "missing"},
+        {"-o", "kept", "--charset", "missing", "a"},
+        // Fails while reading, after part of the result was written.
+        {"-o", "kept", "a", "/proc/self/mem"},
+        {"-o", "kept", "--guess", "/proc/self/mem"},
+    };
+    for (const auto& args : failing) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        writeFile(path("kept"), "old contents");
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(path("kept")), "old contents");
+        // Nothing half-written is left beside it either.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_),
+                                std::filesystem::directory_iterator()),
+                  2);
+    }
+    const Outcome noFolder = run({"-o", "no/such/folder", "a"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.err, "vexlora-recode: no/such/folder: No such file or directory\n");
+}
+
+TEST_F(RecodeCli, RefusesAnOutputThatIsAlsoAnInput) {
+    writeFile(path("a"), "text of a");
+    writeFile(path("b"), "text of b");
+    ASSERT_EQ(::symlink("a", path("link").c_str()), 0);
+    ASSERT_EQ(::link(path("b").c_str(), path("hard").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* name;
+    } cases[] = {
+        {{"-o", "a", "a"}, "a"},
+        {{"b", "a", "--output", "./a"}, "./a"},
+        {{"-o", "link", "b", "a"}, "link"},
+        {{"-o", "hard", "b"}, "hard"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "vexlora-recode: " + std::string(c.name) + ": input file is output file\n");
+        EXPECT_EQ(readFile(path("a")), "text of a");
+        EXPECT_EQ(readFile(path("b")), "text of b");
+    }
+    // Standard input redirected from the output file counts too.
+    const int in = ::open(path("a").c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    const Outcome fromStdin = run({"-o", "a"}, {}, -1, {}, {}, in);
+    ::close(in);
+    EXPECT_EQ(fromStdin.status, 1);
+    EXPECT_EQ(fromStdin.err, "vexlora-recode: a: input file is output file\n");
+    EXPECT_EQ(readFile(path("a")), "text of a");
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// Debian's general-purpose charset detector (uchardet), in the code page names of
+// codepage.hpp.
+
+#include <string>
+#include <string_view>
+
+namespace vexlora {
+
+// The detector's own name for the charset of the bytes, empty when it cannot tell.
+[[nodiscard]] std::string detectorCharset(std::string_view bytes);
+
+// The detector's charset as supportedCodePageNames spells it, or empty when it is
+// none of those pages.
+[[nodiscard]] std::string_view detectedCodePage(std::string_view bytes);
+
+} // namespace vexlora

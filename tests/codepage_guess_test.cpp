@@ -1,0 +1,160 @@
+#include "core/codepage_guess.hpp"
+
+#include "core/codepage.hpp"
+#include "core/decode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+#include <string>
+
+using namespace vexlora;
+
+namespace {
+
+// UTF-8 text written in a code page by the C library, as another program would write it.
+std::string encoded(const std::string& utf8, const char* page) {
+    const iconv_t cd = ::iconv_open(page, "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t converted = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(cd);
+    EXPECT_NE(converted, static_cast<std::size_t>(-1)) << page;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// Whether the guessed page reads the bytes as the true one does.
+bool readsRight(std::string_view guessed, std::string_view truth, const std::string& bytes) {
+    return decodeText(*codePageTable(guessed), bytes) == decodeText(*codePageTable(truth), bytes);
+}
+
+struct TextCase {
+    const char* what;
+    std::string utf8;
+};
+
+const TextCase kTexts[] = {
+    {"a Russian sentence", "Съешь же ещё этих мягких французских булок, да выпей чаю."},
+    {"a short line", "Привет, как дела?"},
+    {"one word in capitals", "ВНИМАНИЕ"},
+    {"a line with Latin and digits", "Файл config.txt не найден (код 404)"},
+    {"Ukrainian", "Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!"},
+    {"several lines", "Мороз и солнце; день чудесный!\r\nЕще ты дремлешь, друг прелестный -\r\n"
+                      "Пора, красавица, проснись.\r\n"},
+};
+
+// iconv's names for the supported pages, in the order supportedCodePageNames gives them.
+const char* const kConverters[] = {"KOI8-R",      "KOI8-U", "CP866",       "ISO-8859-5",
+                                   "MACCYRILLIC", "CP855",  "WINDOWS-1251"};
+
+TEST(CodePageGuess, ReadsFixedTextsRightInEveryPage) {
+    const auto names = supportedCodePageNames();
+    for (const TextCase& text : kTexts) {
+        for (std::size_t p = 0; p < names.size(); ++p) {
+            // Some Ukrainian letters are missing from these pages.
+            if (text.what == std::string("Ukrainian") &&
+                (names[p] == "KOI8-R" || names[p] == "CP866" || names[p] == "ISO-8859-5" ||
+                 names[p] == "CP855"))
+                continue;
+            SCOPED_TRACE(std::string(text.what) + " in " + std::string(names[p]));
+            const std::string bytes = encoded(text.utf8, kConverters[p]);
+            const CodePageGuess guess = guessCodePage(bytes);
+            ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
+            ASSERT_EQ(guess.ranked.size(), names.size());
+            EXPECT_TRUE(readsRight(guess.ranked[0].name, names[p], bytes))
+                << "guessed " << guess.ranked[0].name;
+            EXPECT_GT(guess.ranked[0].confidence, 0.5);
+            EXPECT_LE(guess.ranked[0].confidence, 1.0);
+        }
+    }
+}
+
+TEST(CodePageGuess, PagesThatReadTheTextAlikeShareTheirConfidence) {
+    // Russian text is the same bytes in KOI8-R and KOI8-U.
+    const CodePageGuess guess = guessCodePage(encoded("Привет, как дела?", "KOI8-R"));
+    ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
+    EXPECT_EQ(guess.ranked[0].name, "KOI8-R");
+    EXPECT_EQ(guess.ranked[1].name, "KOI8-U");
+    EXPECT_EQ(guess.ranked[0].confidence, guess.ranked[1].confidence);
+    EXPECT_EQ(guess.ranked[0].score, guess.ranked[1].score);
+    double others = 0;
+    for (std::size_t i = 2; i < guess.ranked.size(); ++i)
+        others += guess.ranked[i].confidence;
+    EXPECT_NEAR(guess.ranked[0].confidence + others, 1.0, 1e-9);
+}
+
+TEST(CodePageGuess, TakesTheDetectorsPickOnlyWhenTheLetterPairsFindItAsGood) {
+    const std::string bytes = encoded("Съешь же ещё этих мягких французских булок", "CP866");
+    EXPECT_EQ(guessCodePage(bytes, "KOI8-R").ranked[0].name, "CP866");
+    EXPECT_EQ(guessCodePage(bytes, "CP866").ranked[0].name, "CP866");
+    EXPECT_EQ(guessCodePage(bytes, "not a page").ranked[0].name, "CP866");
+    // Small letters but "я" are the same bytes in Windows-1251 and MacCyrillic: the pick decides.
+    const std::string tie = encoded("да", "WINDOWS-1251");
+    EXPECT_EQ(guessCodePage(tie, "MacCyrillic").ranked[0].name, "MacCyrillic");
+    EXPECT_EQ(guessCodePage(tie, "WINDOWS-1251").ranked[0].name, "WINDOWS-1251");
+}
+
+TEST(CodePageGuess, SaysSoWhenThereIsNothingToGuess) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        CodePageGuess::Outcome outcome;
+    } cases[] = {
+        {"empty", "", CodePageGuess::Outcome::NoCyrillicLetters},
+        {"English", "The quick brown fox.\r\n", CodePageGuess::Outcome::NoCyrillicLetters},
+        {"control bytes", std::string("\0\x01\x1B[0m\x7F", 7),
+         CodePageGuess::Outcome::NoCyrillicLetters},
+        {"UTF-8 Russian", "Привет, мир", CodePageGuess::Outcome::Utf8Text},
+        {"UTF-8 cut in a letter", "Привет\xD0", CodePageGuess::Outcome::Utf8Text},
+        {"UTF-8 with a byte that is no UTF-8", "Привет\xFF", CodePageGuess::Outcome::Guessed},
+        {"UTF-8 without Cyrillic", "café ½", CodePageGuess::Outcome::Guessed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CodePageGuess guess = guessCodePage(c.bytes);
+        EXPECT_EQ(guess.outcome, c.outcome);
+        EXPECT_EQ(guess.ranked.empty(), c.outcome != CodePageGuess::Outcome::Guessed);
+    }
+}
+
+TEST(CodePageGuess, LetterPairsPreferNaturalText) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Привет, как дела?", "пРИВЕТ, КАК ДЕЛА?"}, // KOI8-R read as Windows-1251 swaps case
+        {"я знаю", "Я зНАЮ"},
+        {"Вот и всё.", "‚от и всЄ."}, // MacCyrillic read as Windows-1251
+        {"«Слово»", "»Слово«"},
+        {"мышь", "мыъь"},
+    };
+    for (const auto& [natural, garbled] : pairs) {
+        SCOPED_TRACE(natural);
+        EXPECT_GT(letterPairScore(utf8ToCp1251(natural)), letterPairScore(utf8ToCp1251(garbled)));
+    }
+    EXPECT_EQ(letterPairScore(""), 0.0);
+    EXPECT_LT(letterPairScore("a"), 0.0);
+}
+
+TEST(CodePageGuess, TellsCyrillicUtf8) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Привет", true},
+        {"abc Ёё", true},
+        {"Ӂ", true}, // U+04C1, the end of the Cyrillic block
+        {"abc", false},
+        {"café", false},
+        {"При\xD0", true}, // a letter cut at the end
+        {"\xD0", true},
+        {"\xD0\x9F\xC0\x80", false},         // an overlong sequence
+        {"\xED\xA0\x80 Я", false},           // a surrogate
+        {"Я\x80", false},                    // a lone continuation byte
+        {"\xCF\xF0\xE8\xE2\xE5\xF2", false}, // Windows-1251
+    };
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(isCyrillicUtf8(bytes), expected);
+    }
+}
+
+} // namespace
