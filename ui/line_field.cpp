@@ -1,6 +1,7 @@
 #include "line_field.hpp"
 
 #include "ansi_qstring.hpp"
+#include "clipboard_bytes.hpp"
 
 #include <QAction>
 #include <QClipboard>
@@ -149,8 +150,8 @@ LineField::Range LineField::selection() const {
 void LineField::copy() const {
     const Range range = selection();
     if (range.from != range.to)
-        QGuiApplication::clipboard()->setText(toCellClipboardString(
-            std::string_view(whole_).substr(range.from, range.to - range.from)));
+        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(
+            whole_.substr(range.from, range.to - range.from), toCellClipboardString));
 }
 
 void LineField::cut() {
@@ -174,11 +175,19 @@ void LineField::del() {
 void LineField::paste() {
     if (isReadOnly())
         return;
-    insertPasted(QGuiApplication::clipboard()->text());
+    insertPasted(QClipboard::Clipboard);
 }
 
-void LineField::insertPasted(const QString& pasted) {
-    const AnsiText bytes = fromCellString(pasted);
+AnsiText LineField::pasted(QClipboard::Mode mode) {
+    AnsiText bytes =
+        pastedBytes(QGuiApplication::clipboard()->mimeData(mode), fromCellString).value_or("");
+    // No field holds a NUL, though a pane's bytes may carry one.
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    return bytes;
+}
+
+void LineField::insertPasted(QClipboard::Mode mode) {
+    const AnsiText bytes = pasted(mode);
     const Range range = selection();
     if (bytes.empty() && range.from == range.to)
         return;
@@ -275,7 +284,7 @@ void LineField::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
         !isReadOnly()) {
         deselect();
-        insertPasted(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        insertPasted(QClipboard::Selection);
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
@@ -297,7 +306,7 @@ void LineField::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(qtText("Cu&t"), this, &LineField::cut)->setEnabled(editable && selected);
     menu.addAction(qtText("&Copy"), this, &LineField::copy)->setEnabled(selected);
     menu.addAction(qtText("&Paste"), this, &LineField::paste)
-        ->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
+        ->setEnabled(editable && !pasted(QClipboard::Clipboard).empty());
     menu.addAction(qtText("Delete"), this, &LineField::del)->setEnabled(editable && selected);
     menu.addSeparator();
     menu.addAction(qtText("Select All"), this, &LineField::selectAll)->setEnabled(!whole_.empty());

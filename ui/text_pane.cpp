@@ -1,8 +1,8 @@
 #include "text_pane.hpp"
 
 #include "ansi_qstring.hpp"
+#include "clipboard_bytes.hpp"
 #include "pane_accessible.hpp"
-#include "pane_clipboard.hpp"
 #include "pane_keys.hpp"
 
 #include <QAccessible>
@@ -210,7 +210,8 @@ template <typename Edit> void TextPane::userEdit(Edit&& edit) {
 
 void TextPane::copy() const {
     if (text_.hasSelection())
-        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(text_.selectedText()));
+        QGuiApplication::clipboard()->setMimeData(
+            new AnsiMimeData(text_.selectedText(), toPaneClipboardText));
 }
 
 void TextPane::cut() {
@@ -228,7 +229,7 @@ void TextPane::pasteFrom(bool primarySelection) {
     const QClipboard::Mode mode = primarySelection ? QClipboard::Selection : QClipboard::Clipboard;
     userEdit([this, mode] {
         const std::optional<AnsiText> bytes =
-            pastedBytes(QGuiApplication::clipboard()->mimeData(mode));
+            pastedBytes(QGuiApplication::clipboard()->mimeData(mode), fromPaneClipboardText);
         return bytes && text_.insert(*bytes);
     });
 }
@@ -272,9 +273,8 @@ void TextPane::offerPrimarySelection() {
     if (!clipboard->supportsSelection() || !text_.hasSelection())
         return;
     QPointer<TextPane> self(this);
-    clipboard->setMimeData(
-        new AnsiMimeData([self] { return self ? self->text_.selectedText() : AnsiText(); }),
-        QClipboard::Selection);
+    const auto selected = [self] { return self ? self->text_.selectedText() : AnsiText(); };
+    clipboard->setMimeData(new AnsiMimeData(selected, toPaneClipboardText), QClipboard::Selection);
 }
 
 // ---- Geometry
@@ -630,7 +630,8 @@ void TextPane::contextMenuEvent(QContextMenuEvent* event) {
         return shortcut.isEmpty() ? name : name + u'\t' + shortcut;
     };
     const bool selected = text_.hasSelection();
-    const bool pastable = pastedBytes(QGuiApplication::clipboard()->mimeData()).has_value();
+    const bool pastable =
+        pastedBytes(QGuiApplication::clipboard()->mimeData(), fromPaneClipboardText).has_value();
     QMenu menu(this);
     menu.addAction(label("&Undo", QKeySequence::Undo), this, &TextPane::undo)
         ->setEnabled(text_.canUndo());

@@ -5,7 +5,7 @@
 #include "typing.hpp"
 
 #include "ui/ansi_qstring.hpp"
-#include "ui/pane_clipboard.hpp"
+#include "ui/clipboard_bytes.hpp"
 #include "ui/text_pane.hpp"
 
 #include <QAccessible>
@@ -29,7 +29,7 @@ using vexlora::ui::test::typeText;
 namespace {
 
 void putOnClipboard(const AnsiText& bytes) {
-    QApplication::clipboard()->setMimeData(new AnsiMimeData(bytes));
+    QApplication::clipboard()->setMimeData(new AnsiMimeData(bytes, toPaneClipboardText));
 }
 
 // The entries of the pane's context menu, each with whether it can be chosen.
