@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -322,23 +323,35 @@ void LineField::paintEvent(QPaintEvent* event) {
 }
 
 void LineField::fitText() {
-    // The text lies between the frame and one column kept free for the caret.
-    const qreal room = width() - 3;
     const QString shown = text();
     QFont fitting = baseFont_;
-    const qreal advance =
-        shown.size() <= kLongestNarrowed ? QFontMetricsF(baseFont_).horizontalAdvance(shown) : 0;
+    if (shown.size() <= kLongestNarrowed)
+        fitting.setStretch(stretchToFit(shown));
+    if (font() != fitting)
+        setFont(fitting);
+}
+
+int LineField::stretchToFit(const QString& shown) const {
+    // The text lies between the frame and one column kept free for the caret.
+    const qreal room = width() - 3;
+    // Every stretch tried loads a font of its own: each text is measured once.
+    static QHash<QString, int> found;
+    const QString key = shown + u'\n' + baseFont_.key() + u'\n' + QString::number(room);
+    if (const auto known = found.constFind(key); known != found.constEnd())
+        return *known;
+    const qreal advance = QFontMetricsF(baseFont_).horizontalAdvance(shown);
+    int stretch = QFont::Unstretched;
     if (advance > room) {
+        QFont narrowed = baseFont_;
         // Glyphs narrowed by the font engine do not shrink quite in proportion.
-        for (int stretch = static_cast<int>(100 * room / advance); stretch >= kNarrowest;
-             --stretch) {
-            fitting.setStretch(stretch);
-            if (QFontMetricsF(fitting).horizontalAdvance(shown) <= room)
+        for (stretch = static_cast<int>(100 * room / advance); stretch > kNarrowest; --stretch) {
+            narrowed.setStretch(stretch);
+            if (QFontMetricsF(narrowed).horizontalAdvance(shown) <= room)
                 break;
         }
     }
-    if (font() != fitting)
-        setFont(fitting);
+    found.insert(key, stretch);
+    return stretch;
 }
 
 void LineField::setHighlighted(bool highlighted) {

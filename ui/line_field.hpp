@@ -94,6 +94,8 @@ class LineField : public QLineEdit {
     void followCaret();
     // Narrows the font so that a short text fits the field whole.
     void fitText();
+    // The stretch at which `shown` fits the field, down to the narrowest one allowed.
+    [[nodiscard]] int stretchToFit(const QString& shown) const;
 
     AnsiText whole_;
     std::size_t pieceStart_ = 0;

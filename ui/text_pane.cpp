@@ -42,7 +42,8 @@ constexpr std::size_t kToTheBottom = static_cast<std::size_t>(-1);
 
 } // namespace
 
-TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent), glyphs_(font()) {
+TextPane::TextPane(QWidget* parent)
+    : QAbstractScrollArea(parent), glyphs_(paneFont(logicalDpiY())) {
     installPaneAccessibility();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -463,7 +464,8 @@ void TextPane::scrollContentsBy(int, int) {
 
 void TextPane::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    // The glyphs are looked up again only for a font other than the one they are of.
+    if (event->type() == QEvent::FontChange && font() != glyphs_.font()) {
         glyphs_ = PaneGlyphs(font());
         updateScrollBars();
         viewport()->update();
