@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -580,7 +581,20 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void TextPane::mousePressEvent(QMouseEvent* event) {
     const std::size_t at = positionAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) {
+    const bool thirdClick =
+        doubleClicked_.isValid() &&
+        doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (event->position().toPoint() - doubleClickPoint_).manhattanLength() <
+            QGuiApplication::styleHints()->startDragDistance();
+    doubleClicked_.invalidate();
+    if (event->button() == Qt::LeftButton && thirdClick) {
+        // A third click selects the whole line, its break included.
+        const std::size_t line = text_.lineOf(at);
+        const bool last = line + 1 == text_.lineCount();
+        text_.select(text_.lineStart(line), last ? text_.size() : text_.lineStart(line + 1));
+        caretMoved();
+        offerPrimarySelection();
+    } else if (event->button() == Qt::LeftButton) {
         text_.setCaret(at, event->modifiers() & Qt::ShiftModifier);
         selecting_ = true;
         caretMoved();
@@ -622,6 +636,8 @@ void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
     text_.selectWordAt(positionAt(event->position().toPoint()));
     caretMoved();
     offerPrimarySelection();
+    doubleClicked_.start();
+    doubleClickPoint_ = event->position().toPoint();
 }
 
 void TextPane::contextMenuEvent(QContextMenuEvent* event) {

@@ -204,6 +204,8 @@ class TextPaneTest : public QObject {
         QCOMPARE(pane_->text().selectedText(), AnsiText("first"));
         QTest::mouseDClick(pane_->viewport(), Qt::LeftButton, {}, pointAt(1, 2));
         QCOMPARE(pane_->text().selectedText(), AnsiText("second"));
+        QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {}, pointAt(1, 2));
+        QCOMPARE(pane_->text().selectedText(), AnsiText("second\tline\n"));
     }
 
     void contextMenuOffersTheUsualEntriesWhenTheyApply() {
