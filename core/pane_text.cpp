@@ -270,28 +270,27 @@ bool PaneText::deleteSelection() {
     return replace(selectionStart(), selectionEnd(), {}, EditKind::Other);
 }
 
-bool PaneText::backspace() {
+bool PaneText::erase(std::size_t from, std::size_t to, EditKind kind) {
+    // With a selection, every way of deleting takes the selection.
     if (hasSelection())
         return deleteSelection();
-    return replace(stepLeft(caret_), caret_, {}, EditKind::Backspace);
+    return replace(from, to, {}, kind);
+}
+
+bool PaneText::backspace() {
+    return erase(stepLeft(caret_), caret_, EditKind::Backspace);
 }
 
 bool PaneText::deleteForward() {
-    if (hasSelection())
-        return deleteSelection();
-    return replace(caret_, stepRight(caret_), {}, EditKind::Delete);
+    return erase(caret_, stepRight(caret_), EditKind::Delete);
 }
 
 bool PaneText::deleteWordBack() {
-    if (hasSelection())
-        return deleteSelection();
-    return replace(wordLeft(caret_), caret_, {}, EditKind::Other);
+    return erase(wordLeft(caret_), caret_, EditKind::Other);
 }
 
 bool PaneText::deleteWordForward() {
-    if (hasSelection())
-        return deleteSelection();
-    return replace(caret_, wordRight(caret_), {}, EditKind::Other);
+    return erase(caret_, wordRight(caret_), EditKind::Other);
 }
 
 bool PaneText::undo() {

@@ -131,6 +131,8 @@ class PaneText {
     [[nodiscard]] std::size_t wordRight(std::size_t pos) const;
     [[nodiscard]] std::size_t lineMove(std::size_t lines, bool down);
 
+    // Deletes from..to, or the selection where there is one.
+    bool erase(std::size_t from, std::size_t to, EditKind kind);
     // Replaces from..to with `inserted` as an edit of the user's, recorded in the history.
     bool replace(std::size_t from, std::size_t to, std::string_view inserted, EditKind kind);
     // Changes the bytes and the index together, or neither.

@@ -29,11 +29,11 @@ export DISPLAY=$display
 sleep 1
 (cd "$work" && exec "$build/app/vexlora" mail.txt) >/dev/null 2>&1 &
 app_pid=$!
-xdotool search --sync --name '^Vexlora' >/dev/null
+xdotool search --sync --onlyvisible --name '^Vexlora' >/dev/null
 sleep 1
 
 # "Файло" > "Открыть набор...", then the file name in the dialog, which opens in $work.
-geometry=$(xdotool search --name '^Vexlora' getwindowgeometry --shell)
+geometry=$(xdotool search --onlyvisible --name '^Vexlora' getwindowgeometry --shell | head -n 5)
 eval "$geometry"
 xdotool mousemove $((X + 30)) $((Y + 8)) click 1
 sleep 0.5

@@ -6,6 +6,7 @@
 
 #include "core/pane_text.hpp"
 #include "support/pane_model.hpp"
+#include "support/pane_steps.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,93 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!input.empty()) {
         const auto op = static_cast<unsigned char>(input.front());
         input.remove_prefix(1);
-        // The low bits give the length of what is typed or pasted, or the extend flag.
+        // The low three bits are the length of what is typed, pasted or set and the
+        // amount of a click or a page; the next one is Shift; the rest pick the step.
         const std::size_t length = std::min<std::size_t>(op & 7, input.size());
-        const std::string_view bytes = input.substr(0, length);
-        const bool extend = (op & 1) != 0;
-        switch (op >> 3) {
-        case 0:
-            pane.type(bytes);
-            model.type(bytes);
+        const unsigned which = (op >> 4) % test::kPaneStepCount;
+        test::applyPaneStep(which, input.substr(0, length), length * (pane.size() + 1) / 8,
+                            (op & 8) != 0, pane, model);
+        if (which == 0 || which == 2 || which == test::kPaneStepCount - 1)
             input.remove_prefix(length);
-            break;
-        case 1:
-            pane.insert(bytes);
-            model.paste(bytes);
-            input.remove_prefix(length);
-            break;
-        case 2:
-            pane.backspace();
-            model.backspace();
-            break;
-        case 3:
-            pane.deleteForward();
-            model.del();
-            break;
-        case 4:
-            pane.move(CaretMove::Left, extend);
-            model.left(extend);
-            break;
-        case 5:
-            pane.move(CaretMove::Right, extend);
-            model.right(extend);
-            break;
-        case 6:
-            pane.move(CaretMove::Up, extend);
-            model.vertical(-1, extend);
-            break;
-        case 7:
-            pane.move(CaretMove::Down, extend);
-            model.vertical(1, extend);
-            break;
-        case 8:
-            pane.move(CaretMove::WordLeft, extend);
-            model.wordLeft(extend);
-            break;
-        case 9:
-            pane.move(CaretMove::WordRight, extend);
-            model.wordRight(extend);
-            break;
-        case 10:
-            pane.move(CaretMove::LineStart, extend);
-            model.home(extend);
-            break;
-        case 11:
-            pane.move(CaretMove::LineEnd, extend);
-            model.end(extend);
-            break;
-        case 12:
-            pane.undo();
-            model.undo();
-            break;
-        case 13:
-            pane.redo();
-            model.redo();
-            break;
-        case 14: {
-            const std::size_t pos = length * (pane.size() + 1) / 8;
-            pane.setCaret(pos, extend);
-            model.place(pos, extend);
-            break;
-        }
-        case 15:
-            pane.selectAll();
-            model.selectAll();
-            break;
-        case 16:
-            pane.move(CaretMove::PageDown, extend, length + 1);
-            model.vertical(static_cast<long>(length) + 1, extend);
-            break;
-        case 17:
-            pane.move(CaretMove::PageUp, extend, length + 1);
-            model.vertical(-static_cast<long>(length) - 1, extend);
-            break;
-        default:
-            pane.setText(std::string(bytes));
-            model.setText(std::string(bytes));
-            input.remove_prefix(length);
-            break;
-        }
         requireSame(pane, model);
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "core/pane_text.hpp"
 
 #include "support/pane_model.hpp"
+#include "support/pane_steps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -130,100 +131,19 @@ TEST(PaneText, ATextSetAsAChangeIsIndexedAsAFreshOneWould) {
     }
 }
 
-// Runs one random operation on both and says which.
+// Runs one random step on both and says which; typing and undoing come often.
 std::string randomStep(std::mt19937& random, PaneText& pane, PaneModel& model) {
     const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-    const bool extend = pick(3) == 0;
     std::string bytes(pick(6), '\0');
     for (char& c : bytes) {
         static const std::string common = "aZ \t\r\n\r\n.\xE0\xC0";
         c = pick(4) == 0 ? static_cast<char>(pick(256)) : common[pick(common.size())];
     }
-    switch (pick(22)) {
-    case 0:
-    case 1:
-    case 2:
-        pane.type(bytes);
-        model.type(bytes);
-        return "type";
-    case 3:
-        pane.type("\r\n");
-        model.type("\r\n");
-        return "enter";
-    case 4:
-        pane.insert(bytes);
-        model.paste(bytes);
-        return "paste";
-    case 5:
-    case 6:
-        pane.backspace();
-        model.backspace();
-        return "backspace";
-    case 7:
-        pane.deleteForward();
-        model.del();
-        return "delete";
-    case 8:
-        pane.move(CaretMove::Left, extend);
-        model.left(extend);
-        return "left";
-    case 9:
-        pane.move(CaretMove::Right, extend);
-        model.right(extend);
-        return "right";
-    case 10:
-        pane.move(CaretMove::Up, extend);
-        model.vertical(-1, extend);
-        return "up";
-    case 11:
-        pane.move(CaretMove::Down, extend);
-        model.vertical(1, extend);
-        return "down";
-    case 12:
-        pane.move(CaretMove::PageDown, extend, 3);
-        model.vertical(3, extend);
-        return "page down";
-    case 13:
-        pane.move(CaretMove::WordLeft, extend);
-        model.wordLeft(extend);
-        return "word left";
-    case 14:
-        pane.move(CaretMove::WordRight, extend);
-        model.wordRight(extend);
-        return "word right";
-    case 15:
-        pane.move(CaretMove::LineStart, extend);
-        model.home(extend);
-        return "home";
-    case 16:
-        pane.move(CaretMove::LineEnd, extend);
-        model.end(extend);
-        return "end";
-    case 17: {
-        const std::size_t pos = pick(pane.size() + 1);
-        pane.setCaret(pos, extend);
-        model.place(pos, extend);
-        return "click";
-    }
-    case 18:
-    case 19:
-        pane.undo();
-        model.undo();
-        return "undo";
-    case 20:
-        pane.redo();
-        model.redo();
-        return "redo";
-    default:
-        if (pick(5) == 0) {
-            pane.setText(bytes + "\r\n" + bytes);
-            model.setText(bytes + "\r\n" + bytes);
-            return "set text";
-        }
-        pane.selectAll();
-        model.selectAll();
-        return "select all";
-    }
+    const std::size_t roll = pick(test::kPaneStepCount + 4);
+    const auto which = static_cast<unsigned>(roll < test::kPaneStepCount ? roll
+                                             : roll % 4 == 0             ? 16
+                                                                         : 0);
+    return test::applyPaneStep(which, bytes, pick(1000), pick(3) == 0, pane, model);
 }
 
 TEST(PaneText, RandomEditsAgreeWithAPlainStringModel) {

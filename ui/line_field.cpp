@@ -1,6 +1,7 @@
 #include "line_field.hpp"
 
 #include "ansi_qstring.hpp"
+#include "clipboard_bytes.hpp"
 
 #include <QAction>
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -149,8 +151,8 @@ LineField::Range LineField::selection() const {
 void LineField::copy() const {
     const Range range = selection();
     if (range.from != range.to)
-        QGuiApplication::clipboard()->setText(toCellClipboardString(
-            std::string_view(whole_).substr(range.from, range.to - range.from)));
+        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(
+            whole_.substr(range.from, range.to - range.from), toCellClipboardString));
 }
 
 void LineField::cut() {
@@ -174,11 +176,19 @@ void LineField::del() {
 void LineField::paste() {
     if (isReadOnly())
         return;
-    insertPasted(QGuiApplication::clipboard()->text());
+    insertPasted(QClipboard::Clipboard);
 }
 
-void LineField::insertPasted(const QString& pasted) {
-    const AnsiText bytes = fromCellString(pasted);
+AnsiText LineField::pasted(QClipboard::Mode mode) {
+    AnsiText bytes =
+        pastedBytes(QGuiApplication::clipboard()->mimeData(mode), fromCellString).value_or("");
+    // No field holds a NUL, though a pane's bytes may carry one.
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    return bytes;
+}
+
+void LineField::insertPasted(QClipboard::Mode mode) {
+    const AnsiText bytes = pasted(mode);
     const Range range = selection();
     if (bytes.empty() && range.from == range.to)
         return;
@@ -275,7 +285,7 @@ void LineField::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
         !isReadOnly()) {
         deselect();
-        insertPasted(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        insertPasted(QClipboard::Selection);
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
@@ -297,7 +307,7 @@ void LineField::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(qtText("Cu&t"), this, &LineField::cut)->setEnabled(editable && selected);
     menu.addAction(qtText("&Copy"), this, &LineField::copy)->setEnabled(selected);
     menu.addAction(qtText("&Paste"), this, &LineField::paste)
-        ->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
+        ->setEnabled(editable && !pasted(QClipboard::Clipboard).empty());
     menu.addAction(qtText("Delete"), this, &LineField::del)->setEnabled(editable && selected);
     menu.addSeparator();
     menu.addAction(qtText("Select All"), this, &LineField::selectAll)->setEnabled(!whole_.empty());
@@ -313,23 +323,35 @@ void LineField::paintEvent(QPaintEvent* event) {
 }
 
 void LineField::fitText() {
-    // The text lies between the frame and one column kept free for the caret.
-    const qreal room = width() - 3;
     const QString shown = text();
     QFont fitting = baseFont_;
-    const qreal advance =
-        shown.size() <= kLongestNarrowed ? QFontMetricsF(baseFont_).horizontalAdvance(shown) : 0;
+    if (shown.size() <= kLongestNarrowed)
+        fitting.setStretch(stretchToFit(shown));
+    if (font() != fitting)
+        setFont(fitting);
+}
+
+int LineField::stretchToFit(const QString& shown) const {
+    // The text lies between the frame and one column kept free for the caret.
+    const qreal room = width() - 3;
+    // Every stretch tried loads a font of its own: each text is measured once.
+    static QHash<QString, int> found;
+    const QString key = shown + u'\n' + baseFont_.key() + u'\n' + QString::number(room);
+    if (const auto known = found.constFind(key); known != found.constEnd())
+        return *known;
+    const qreal advance = QFontMetricsF(baseFont_).horizontalAdvance(shown);
+    int stretch = QFont::Unstretched;
     if (advance > room) {
+        QFont narrowed = baseFont_;
         // Glyphs narrowed by the font engine do not shrink quite in proportion.
-        for (int stretch = static_cast<int>(100 * room / advance); stretch >= kNarrowest;
-             --stretch) {
-            fitting.setStretch(stretch);
-            if (QFontMetricsF(fitting).horizontalAdvance(shown) <= room)
+        for (stretch = static_cast<int>(100 * room / advance); stretch > kNarrowest; --stretch) {
+            narrowed.setStretch(stretch);
+            if (QFontMetricsF(narrowed).horizontalAdvance(shown) <= room)
                 break;
         }
     }
-    if (font() != fitting)
-        setFont(fitting);
+    found.insert(key, stretch);
+    return stretch;
 }
 
 void LineField::setHighlighted(bool highlighted) {

@@ -9,6 +9,7 @@
 
 #include "core/ansi.hpp"
 
+#include <QClipboard>
 #include <QFont>
 #include <QLineEdit>
 
@@ -80,7 +81,9 @@ class LineField : public QLineEdit {
     // Replaces a range of the whole text and puts the caret after the new bytes.
     void replace(Range range, std::string_view bytes);
     // Pasted text replaces the selection.
-    void insertPasted(const QString& pasted);
+    // What a paste from the clipboard or the X11 selection brings, as the field holds it.
+    [[nodiscard]] static AnsiText pasted(QClipboard::Mode mode);
+    void insertPasted(QClipboard::Mode mode);
     // The selection in the whole text, also one wider than the piece.
     [[nodiscard]] Range selection() const;
     [[nodiscard]] std::optional<Range> wideSelection() const;
@@ -91,6 +94,8 @@ class LineField : public QLineEdit {
     void followCaret();
     // Narrows the font so that a short text fits the field whole.
     void fitText();
+    // The stretch at which `shown` fits the field, down to the narrowest one allowed.
+    [[nodiscard]] int stretchToFit(const QString& shown) const;
 
     AnsiText whole_;
     std::size_t pieceStart_ = 0;

@@ -43,6 +43,7 @@ class PaneGlyphs {
   public:
     explicit PaneGlyphs(const QFont& font);
 
+    [[nodiscard]] const QFont& font() const { return font_; }
     [[nodiscard]] qreal columnWidth() const { return columnWidth_; }
     [[nodiscard]] int lineHeight() const { return lineHeight_; }
 

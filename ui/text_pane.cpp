@@ -1,14 +1,15 @@
 #include "text_pane.hpp"
 
 #include "ansi_qstring.hpp"
+#include "clipboard_bytes.hpp"
 #include "pane_accessible.hpp"
-#include "pane_clipboard.hpp"
 #include "pane_keys.hpp"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -42,7 +43,8 @@ constexpr std::size_t kToTheBottom = static_cast<std::size_t>(-1);
 
 } // namespace
 
-TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent), glyphs_(font()) {
+TextPane::TextPane(QWidget* parent)
+    : QAbstractScrollArea(parent), glyphs_(paneFont(logicalDpiY())) {
     installPaneAccessibility();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -210,7 +212,8 @@ template <typename Edit> void TextPane::userEdit(Edit&& edit) {
 
 void TextPane::copy() const {
     if (text_.hasSelection())
-        QGuiApplication::clipboard()->setMimeData(new AnsiMimeData(text_.selectedText()));
+        QGuiApplication::clipboard()->setMimeData(
+            new AnsiMimeData(text_.selectedText(), toPaneClipboardText));
 }
 
 void TextPane::cut() {
@@ -228,7 +231,7 @@ void TextPane::pasteFrom(bool primarySelection) {
     const QClipboard::Mode mode = primarySelection ? QClipboard::Selection : QClipboard::Clipboard;
     userEdit([this, mode] {
         const std::optional<AnsiText> bytes =
-            pastedBytes(QGuiApplication::clipboard()->mimeData(mode));
+            pastedBytes(QGuiApplication::clipboard()->mimeData(mode), fromPaneClipboardText);
         return bytes && text_.insert(*bytes);
     });
 }
@@ -272,9 +275,8 @@ void TextPane::offerPrimarySelection() {
     if (!clipboard->supportsSelection() || !text_.hasSelection())
         return;
     QPointer<TextPane> self(this);
-    clipboard->setMimeData(
-        new AnsiMimeData([self] { return self ? self->text_.selectedText() : AnsiText(); }),
-        QClipboard::Selection);
+    const auto selected = [self] { return self ? self->text_.selectedText() : AnsiText(); };
+    clipboard->setMimeData(new AnsiMimeData(selected, toPaneClipboardText), QClipboard::Selection);
 }
 
 // ---- Geometry
@@ -463,7 +465,8 @@ void TextPane::scrollContentsBy(int, int) {
 
 void TextPane::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    // The glyphs are looked up again only for a font other than the one they are of.
+    if (event->type() == QEvent::FontChange && font() != glyphs_.font()) {
         glyphs_ = PaneGlyphs(font());
         updateScrollBars();
         viewport()->update();
@@ -578,7 +581,20 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void TextPane::mousePressEvent(QMouseEvent* event) {
     const std::size_t at = positionAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton) {
+    const bool thirdClick =
+        doubleClicked_.isValid() &&
+        doubleClicked_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (event->position().toPoint() - doubleClickPoint_).manhattanLength() <
+            QGuiApplication::styleHints()->startDragDistance();
+    doubleClicked_.invalidate();
+    if (event->button() == Qt::LeftButton && thirdClick) {
+        // A third click selects the whole line, its break included.
+        const std::size_t line = text_.lineOf(at);
+        const bool last = line + 1 == text_.lineCount();
+        text_.select(text_.lineStart(line), last ? text_.size() : text_.lineStart(line + 1));
+        caretMoved();
+        offerPrimarySelection();
+    } else if (event->button() == Qt::LeftButton) {
         text_.setCaret(at, event->modifiers() & Qt::ShiftModifier);
         selecting_ = true;
         caretMoved();
@@ -620,6 +636,8 @@ void TextPane::mouseDoubleClickEvent(QMouseEvent* event) {
     text_.selectWordAt(positionAt(event->position().toPoint()));
     caretMoved();
     offerPrimarySelection();
+    doubleClicked_.start();
+    doubleClickPoint_ = event->position().toPoint();
 }
 
 void TextPane::contextMenuEvent(QContextMenuEvent* event) {
@@ -630,7 +648,8 @@ void TextPane::contextMenuEvent(QContextMenuEvent* event) {
         return shortcut.isEmpty() ? name : name + u'\t' + shortcut;
     };
     const bool selected = text_.hasSelection();
-    const bool pastable = pastedBytes(QGuiApplication::clipboard()->mimeData()).has_value();
+    const bool pastable =
+        pastedBytes(QGuiApplication::clipboard()->mimeData(), fromPaneClipboardText).has_value();
     QMenu menu(this);
     menu.addAction(label("&Undo", QKeySequence::Undo), this, &TextPane::undo)
         ->setEnabled(text_.canUndo());

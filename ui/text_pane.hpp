@@ -9,6 +9,7 @@
 #include "core/pane_text.hpp"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 
 #include <optional>
 #include <utility>
@@ -124,6 +125,9 @@ class TextPane : public QAbstractScrollArea {
     QTimer* dragScroll_ = nullptr;
     QPoint dragPoint_;
     bool selecting_ = false;
+    // When and where the last double click was, for a third click to select the line.
+    QElapsedTimer doubleClicked_;
+    QPoint doubleClickPoint_;
     QString preedit_;
 };
 

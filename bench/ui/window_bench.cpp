@@ -3,6 +3,7 @@
 // edits, painting a long line, and the start of the program.
 //
 //   window_bench [--runs N]   every figure, on the platform QT_QPA_PLATFORM names
+//   window_bench --keystroke MB   the keystroke alone, with MB megabytes of input, for profiling
 // Loading, start-up and memory figures come from fresh child processes of this
 // program (--load, --first-paint, --cell-edits), started the way the real program
 // starts.
@@ -328,18 +329,6 @@ int main(int argc, char** argv) {
         runs = std::max(1, std::atoi(argv[2]));
 
     QApplication application(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--paint") == 0) {
-        ProgramUnderTest program;
-        program.start(std::nullopt);
-        program.window().setInputText(prose(1 << 20));
-        refreshOutput(program.state());
-        TextPane* input = program.pane("InputPane");
-        paintPending();
-        std::printf("paint of a full pane: %.2f ms\n",
-                    timeMs(
-                        50, [] {}, [input] { input->viewport()->repaint(); }));
-        return 0;
-    }
     if (argc > 2 && std::strcmp(argv[1], "--keystroke") == 0) {
         keystrokeToOutput(100, static_cast<std::size_t>(std::atoi(argv[2])), 16);
         return 0;

@@ -163,6 +163,21 @@ class AnsiQStringTest : public QObject {
         QCOMPARE(field_->bytes(), AnsiText("a\x01\tb\rc\x7F"));
     }
 
+    void copyingBetweenPaneAndFieldKeepsEveryByte() {
+        const AnsiText bytes("a\nb\rc\r\n\x01\x98\xFF");
+        pane_->setBytes(bytes);
+        pane_->selectAll();
+        pane_->copy();
+        field_->setBytes("");
+        field_->paste();
+        QCOMPARE(field_->bytes(), bytes);
+        field_->selectAll();
+        field_->copy();
+        pane_->setBytes("");
+        pane_->paste();
+        QCOMPARE(pane_->bytes(), bytes);
+    }
+
     void pastedControlCharactersBecomeTheirBytes() {
         pane_->setBytes("");
         QApplication::clipboard()->setText(QString::fromUtf16(u"x\u0002\r\ny\nz\r!") + QChar(0) +

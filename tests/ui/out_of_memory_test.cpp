@@ -5,7 +5,8 @@
 
 #include "program_fixture.hpp"
 
-#include "ui/pane_clipboard.hpp"
+#include "ui/ansi_qstring.hpp"
+#include "ui/clipboard_bytes.hpp"
 #include "ui/text_loading.hpp"
 
 #include <QApplication>
@@ -96,7 +97,8 @@ class OutOfMemoryTest : public QObject {
         ProgramFixture f;
         f.window.setInputText("kept");
         f.pane("InputPane")->setFocus();
-        QApplication::clipboard()->setMimeData(new AnsiMimeData(AnsiText(120 * kMiB, 'p')));
+        QApplication::clipboard()->setMimeData(
+            new AnsiMimeData(AnsiText(120 * kMiB, 'p'), toPaneClipboardText));
         {
             const AddressSpaceBound bound(160 * kMiB);
             f.command(CommandId::Paste);

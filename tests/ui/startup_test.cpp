@@ -95,10 +95,10 @@ class StartupTest : public QObject {
         QTest::newRow("file alone") << QStringList{"notes.txt"} << "";
         QTest::newRow("-style and its value first")
             << QStringList{"-style", "windows", "notes.txt"} << "windows";
-        QTest::newRow("-style=value first") << QStringList{"-style=windows", "notes.txt"}
-                                            << "windows";
-        QTest::newRow("-platform first") << QStringList{"-platform", "offscreen", "notes.txt"}
-                                         << "";
+        QTest::newRow("-style=value first")
+            << QStringList{"-style=windows", "notes.txt"} << "windows";
+        QTest::newRow("-platform first")
+            << QStringList{"-platform", "offscreen", "notes.txt"} << "";
         QTest::newRow("only the first parameter counts")
             << QStringList{"-style", "windows", "notes.txt", "other.txt"} << "windows";
     }

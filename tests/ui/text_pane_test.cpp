@@ -5,7 +5,7 @@
 #include "typing.hpp"
 
 #include "ui/ansi_qstring.hpp"
-#include "ui/pane_clipboard.hpp"
+#include "ui/clipboard_bytes.hpp"
 #include "ui/text_pane.hpp"
 
 #include <QAccessible>
@@ -29,7 +29,7 @@ using vexlora::ui::test::typeText;
 namespace {
 
 void putOnClipboard(const AnsiText& bytes) {
-    QApplication::clipboard()->setMimeData(new AnsiMimeData(bytes));
+    QApplication::clipboard()->setMimeData(new AnsiMimeData(bytes, toPaneClipboardText));
 }
 
 // The entries of the pane's context menu, each with whether it can be chosen.
@@ -204,6 +204,8 @@ class TextPaneTest : public QObject {
         QCOMPARE(pane_->text().selectedText(), AnsiText("first"));
         QTest::mouseDClick(pane_->viewport(), Qt::LeftButton, {}, pointAt(1, 2));
         QCOMPARE(pane_->text().selectedText(), AnsiText("second"));
+        QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {}, pointAt(1, 2));
+        QCOMPARE(pane_->text().selectedText(), AnsiText("second\tline\n"));
     }
 
     void contextMenuOffersTheUsualEntriesWhenTheyApply() {

@@ -1,6 +1,4 @@
-#include "pane_clipboard.hpp"
-
-#include "ansi_qstring.hpp"
+#include "clipboard_bytes.hpp"
 
 namespace vexlora::ui {
 namespace {
@@ -25,17 +23,17 @@ QVariant AnsiMimeData::retrieveData(const QString& mimeType, QMetaType type) con
     const AnsiText& bytes = current_ ? current : held_;
     if (mimeType == kAnsi)
         return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    const QString text = toPaneClipboardText(bytes);
+    const QString text = toText_(bytes);
     return type.id() == QMetaType::QByteArray ? QVariant(text.toUtf8()) : QVariant(text);
 }
 
-std::optional<AnsiText> pastedBytes(const QMimeData* data) {
+std::optional<AnsiText> pastedBytes(const QMimeData* data, AnsiText (*fromText)(QStringView)) {
     if (data == nullptr)
         return std::nullopt;
     if (data->hasFormat(kAnsi))
         return data->data(kAnsi).toStdString();
     if (data->hasText())
-        return fromPaneClipboardText(data->text());
+        return fromText(data->text());
     return std::nullopt;
 }
 
