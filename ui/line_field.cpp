@@ -325,8 +325,10 @@ void LineField::paintEvent(QPaintEvent* event) {
 void LineField::fitText() {
     const QString shown = text();
     QFont fitting = baseFont_;
+    // Only a narrowed text changes the font: setting one lays the field out anew.
     if (shown.size() <= kLongestNarrowed)
-        fitting.setStretch(stretchToFit(shown));
+        if (const int stretch = stretchToFit(shown); stretch != QFont::Unstretched)
+            fitting.setStretch(stretch);
     if (font() != fitting)
         setFont(fitting);
 }
