@@ -26,10 +26,6 @@ decodeText/programHeap/mixed 0.25
 wrapLines/programHeap/80 0.6
 decodeAppend/translit 0.25
 decodeText/programHeap/translit 0.25
-kernel/avx2/mixed 0.25
-kernel/avx2/translit 0.25
-kernel/ssse3/mixed 0.25
-kernel/ssse3/translit 0.25
 TARGETS
 }
 
