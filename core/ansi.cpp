@@ -145,8 +145,12 @@ const std::array<char, 0x800> kTwoByteChar = [] {
 
 } // namespace
 
-unsigned char toUpperAnsi(unsigned char byte) { return kCase.upper[byte]; }
-unsigned char toLowerAnsi(unsigned char byte) { return kCase.lower[byte]; }
+unsigned char toUpperAnsi(unsigned char byte) {
+    return kCase.upper[byte];
+}
+unsigned char toLowerAnsi(unsigned char byte) {
+    return kCase.lower[byte];
+}
 
 AnsiText lowerCased(std::string_view text) {
     AnsiText out(text.size(), '\0');

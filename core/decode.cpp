@@ -135,10 +135,10 @@ AnsiText decodeText(const SubstitutionTable& table, std::string_view input) {
     return out;
 }
 
-AnsiText decodeText(const SubstitutionTable& table, std::string_view front, std::string_view back) {
-    AnsiText out;
+void decodeText(const SubstitutionTable& table, std::string_view front, std::string_view back,
+                AnsiText& out) {
+    out.clear();
     decodeAll(table, {front, back}, out);
-    return out;
 }
 
 LineWrapper::LineWrapper(std::int32_t width)

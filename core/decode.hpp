@@ -13,9 +13,10 @@ namespace vexlora {
 // The concatenation of the entries of all bytes of input.
 [[nodiscard]] AnsiText decodeText(const SubstitutionTable& table, std::string_view input);
 
-// decodeText of a text kept in two pieces, as a pane keeps it around its gap.
-[[nodiscard]] AnsiText decodeText(const SubstitutionTable& table, std::string_view front,
-                                  std::string_view back);
+// decodeText of a text kept in two pieces, as a pane keeps it around its gap, into
+// `out`, whose memory is used again: a refresh then touches no fresh memory.
+void decodeText(const SubstitutionTable& table, std::string_view front, std::string_view back,
+                AnsiText& out);
 
 // Appends the decoded input to out; the output is sized once, from the
 // entries' lengths.

@@ -18,6 +18,14 @@ void GapBuffer::assign(std::string text) {
     gapStart_ = gapEnd_ = store_.size();
 }
 
+std::string GapBuffer::takeMemory() {
+    std::string memory = std::move(store_);
+    memory.clear();
+    store_.clear();
+    gapStart_ = gapEnd_ = 0;
+    return memory;
+}
+
 void GapBuffer::copyTo(std::size_t from, std::size_t to, char* out) const {
     if (from < gapStart_) {
         const std::size_t end = std::min(to, gapStart_);

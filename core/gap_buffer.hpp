@@ -42,6 +42,8 @@ class GapBuffer {
     // buffer. When memory for a larger gap cannot be had, throws and changes nothing.
     void replace(std::size_t pos, std::size_t removed, std::string_view inserted);
     void assign(std::string text);
+    // The buffer's memory, emptied, for a text to be made in; the buffer is left empty.
+    [[nodiscard]] std::string takeMemory();
 
   private:
     [[nodiscard]] std::size_t gapLength() const { return gapEnd_ - gapStart_; }

@@ -39,13 +39,14 @@ void PaneText::setText(std::string text) {
     textSet();
 }
 
-void PaneText::setText(std::string text, std::size_t pos, std::size_t removed,
-                       std::size_t inserted) {
+std::string PaneText::setText(std::string text, std::size_t pos, std::size_t removed,
+                              std::size_t inserted) {
     checkSize(text.size());
     GapBuffer bytes(std::move(text));
     lines_.replaced(bytes, pos, removed, inserted);
-    bytes_ = std::move(bytes);
+    std::swap(bytes_, bytes);
     textSet();
+    return bytes.takeMemory();
 }
 
 void PaneText::textSet() {

@@ -45,8 +45,10 @@ class PaneText {
     void setText(std::string text);
     // The same for a text that differs from the current one only in that the
     // `removed` bytes at pos became `inserted` bytes: the index of lines follows
-    // the change instead of being built anew.
-    void setText(std::string text, std::size_t pos, std::size_t removed, std::size_t inserted);
+    // the change instead of being built anew. Returns the old text's memory, emptied,
+    // for the next text to be made in.
+    [[nodiscard]] std::string setText(std::string text, std::size_t pos, std::size_t removed,
+                                      std::size_t inserted);
 
     [[nodiscard]] std::size_t size() const { return bytes_.size(); }
     [[nodiscard]] char operator[](std::size_t pos) const { return bytes_[pos]; }

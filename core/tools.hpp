@@ -31,7 +31,7 @@ class Capitaliser {
     // spares the copy.
     void repairInPlace(AnsiText& text);
 
-private:
+  private:
     CapsMode mode_;
     bool raise_ = true;
 };

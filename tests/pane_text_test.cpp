@@ -123,7 +123,8 @@ TEST(PaneText, ATextSetAsAChangeIsIndexedAsAFreshOneWould) {
                     now[now.size() - tail - 1] != next[next.size() - tail - 1]);
         const std::size_t oldSize = pane.size();
         const std::size_t newSize = next.size();
-        pane.setText(next, head, oldSize - head - tail, newSize - head - tail);
+        // What comes back is the old text's memory, empty, to be made into the next text.
+        ASSERT_TRUE(pane.setText(next, head, oldSize - head - tail, newSize - head - tail).empty());
         PaneText fresh;
         fresh.setText(next);
         ASSERT_EQ(pane.text(), next);

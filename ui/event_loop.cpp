@@ -39,7 +39,7 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
         if (!refreshOutput(app)) {
             app.table.entries[code] = entry;
             app.table.cells[code] = shown;
-            showTableCells(app);
+            app.window.setCellAfterItsEdit(event.control, shown);
         }
     }
     switch (event.kind) {

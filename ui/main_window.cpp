@@ -166,6 +166,12 @@ void MainWindow::createCells(QWidget* area) {
     }
 }
 
+void MainWindow::setCellAfterItsEdit(int code, AnsiText bytes) {
+    QTimer::singleShot(0, this, [this, code, bytes = std::move(bytes)] {
+        cells_[static_cast<std::size_t>(code)]->setBytes(bytes);
+    });
+}
+
 void MainWindow::showCells(const std::array<AnsiText, kCellCount>& cells) {
     for (int code = 0; code < kCellCount; ++code)
         if (cells_[code]->bytes() != cells[code])

@@ -37,7 +37,10 @@ class MainWindow : public QMainWindow {
     void setInputText(AnsiText bytes) { inputPane_->setBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
     // Keeps the first visible line; nothing happens when the text is the same.
-    void showOutput(AnsiText bytes) { outputPane_->showBytes(std::move(bytes)); }
+    void showOutput(AnsiText bytes) { outputSpare_ = outputPane_->showBytes(std::move(bytes)); }
+    // Memory the output pane no longer needs, for its next text to be made in: the
+    // refreshes of a large text then reuse the same blocks instead of fresh ones.
+    [[nodiscard]] AnsiText takeOutputMemory() { return std::move(outputSpare_); }
     // Both panes' new texts, made ready beforehand, so that this cannot fail: the
     // input as setInputText puts it, the output as showOutput does.
     void takeTexts(PaneText&& input, PaneText&& output) noexcept {
@@ -47,6 +50,9 @@ class MainWindow : public QMainWindow {
     // Takes back the input pane's last edit without a notification.
     void takeBackInputEdit() { inputPane_->takeBackEdit(); }
     [[nodiscard]] AnsiText cellText(int code) const { return cells_[code]->bytes(); }
+    // Sets a cell once the edit it is in the middle of is over (a line edit would
+    // otherwise put its own text back); raises no notification.
+    void setCellAfterItsEdit(int code, AnsiText bytes);
     // Sets every cell whose text differs from cells; raises no notification.
     void showCells(const std::array<AnsiText, kCellCount>& cells);
     [[nodiscard]] AnsiText substitutionText() const { return substitutionField_->bytes(); }
@@ -91,6 +97,7 @@ class MainWindow : public QMainWindow {
 
     TextPane* inputPane_ = nullptr;
     TextPane* outputPane_ = nullptr;
+    AnsiText outputSpare_;
     QSlider* slider_ = nullptr;
     LineField* substitutionField_ = nullptr;
     std::array<LineField*, kCellCount> cells_{};

@@ -13,19 +13,21 @@
 namespace vexlora::ui {
 namespace {
 
-// The input decoded through the table, then cut at the slider's width.
-[[nodiscard]] AnsiText outputFor(AppState& app, const GapBuffer& input) {
-    AnsiText result = decodeText(app.table, input.front(), input.back());
+// The input decoded through the table, then cut at the slider's width, made in
+// `memory` where it can be.
+[[nodiscard]] AnsiText outputFor(AppState& app, const GapBuffer& input, AnsiText memory = {}) {
+    decodeText(app.table, input.front(), input.back(), memory);
     if (const int width = app.window.sliderPosition(); width != 0)
-        result = wrapLines(result, width);
-    return result;
+        return wrapLines(memory, width);
+    return memory;
 }
 
 } // namespace
 
 bool refreshOutput(AppState& app) {
     try {
-        app.window.showOutput(outputFor(app, app.window.inputBytes()));
+        app.window.showOutput(
+            outputFor(app, app.window.inputBytes(), app.window.takeOutputMemory()));
         return true;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {

@@ -80,19 +80,21 @@ void TextPane::setBytes(AnsiText bytes) {
     horizontalScrollBar()->setValue(0);
 }
 
-void TextPane::showBytes(AnsiText bytes) {
+AnsiText TextPane::showBytes(AnsiText bytes) {
     // Only the lines between the common head and tail of the two texts are indexed anew.
     const GapBuffer& now = text_.bytes();
     const std::size_t head = now.commonPrefix(bytes);
-    if (head == now.size() && head == bytes.size())
-        return;
+    if (head == now.size() && head == bytes.size()) {
+        bytes.clear();
+        return bytes;
+    }
     const std::size_t tail = now.commonSuffix(bytes, head);
     const std::size_t removed = now.size() - head - tail;
     const std::size_t inserted = bytes.size() - head - tail;
     const int line = firstVisibleLine();
     const int column = horizontalScrollBar()->value();
     const std::size_t lines = text_.lineCount();
-    text_.setText(std::move(bytes), head, removed, inserted);
+    AnsiText memory = text_.setText(std::move(bytes), head, removed, inserted);
     const std::size_t first = text_.lineOf(head);
     const std::size_t last = text_.lineOf(head + inserted);
     for (std::size_t touched = first; touched <= last; ++touched)
@@ -105,6 +107,7 @@ void TextPane::showBytes(AnsiText bytes) {
     updateLines(first, text_.lineCount() == lines ? last : kToTheBottom);
     updateSelection();
     announceChange();
+    return memory;
 }
 
 void TextPane::take(PaneText&& text, bool keepPlace) noexcept {

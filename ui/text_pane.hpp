@@ -32,8 +32,10 @@ class TextPane : public QAbstractScrollArea {
     void setBytes(AnsiText bytes);
     // Makes the pane hold exactly `bytes` with the same first visible line, and
     // the caret where it was as far as the text reaches; raises no notification and
-    // changes nothing when the text is the same. Throws as setBytes does.
-    void showBytes(AnsiText bytes);
+    // changes nothing when the text is the same. Throws as setBytes does. Returns
+    // memory no longer needed (the old text's, or that of `bytes` when they were
+    // the same), emptied, for the next text to be made in.
+    [[nodiscard]] AnsiText showBytes(AnsiText bytes);
     // Takes over a text made ready beforehand, as setBytes does or, with
     // `keepPlace`, as showBytes does; raises no notification.
     void take(PaneText&& text, bool keepPlace) noexcept;

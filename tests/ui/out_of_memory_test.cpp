@@ -7,6 +7,7 @@
 
 #include "ui/ansi_qstring.hpp"
 #include "ui/clipboard_bytes.hpp"
+#include "ui/line_field.hpp"
 #include "ui/text_loading.hpp"
 
 #include <QApplication>
@@ -111,23 +112,39 @@ class OutOfMemoryTest : public QObject {
 
     void aKeyWhoseOutputCannotBeMadeIsTakenBack() {
         ProgramFixture f;
-        const AnsiText large(64 * kMiB, 'k');
-        f.window.setInputText(large);
+        f.window.setInputText(AnsiText(kMiB, 'k'));
         f.command(CommandId::IdentitySet);
+        // One "b" would bring 70 MiB into the output.
+        f.app().table.entries['b'] = AnsiText(70 * kMiB, 'B');
         TextPane* input = f.pane("InputPane");
         input->setFocus();
-        input->setCaret(large.size());
-        // The first key makes the pane's gap, so that the next one needs no memory itself.
-        typeText(input, QStringLiteral("a"));
-        input->undo();
-        QVERIFY(f.dialogs.messages.empty());
+        input->setCaret(0);
         {
             const AddressSpaceBound bound(40 * kMiB);
             typeText(input, QStringLiteral("b"));
         }
         QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
         QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("Недостаточно памяти"));
-        QCOMPARE(input->text().size(), large.size());
+        QCOMPARE(f.window.inputText(), AnsiText(kMiB, 'k'));
+        QCOMPARE(f.window.outputText(), AnsiText(kMiB, 'k'));
+    }
+
+    void aCellEditWhoseOutputCannotBeMadeIsTakenBack() {
+        ProgramFixture f;
+        const AnsiText large(64 * kMiB, 'k');
+        f.window.setInputText(large);
+        f.command(CommandId::IdentitySet);
+        LineField* cell = f.window.findChild<LineField*>(QStringLiteral("cell107"));
+        cell->setFocus();
+        cell->setCursorPosition(1);
+        // A second "k" in the cell of "k" would double the output.
+        {
+            const AddressSpaceBound bound(40 * kMiB);
+            typeText(cell, QStringLiteral("k"));
+        }
+        QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(f.app().table.entries['k'], AnsiText("k"));
+        QTRY_COMPARE(f.window.cellText('k'), AnsiText("k"));
         QCOMPARE(f.pane("OutputPane")->text().size(), large.size());
     }
 };

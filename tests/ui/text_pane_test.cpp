@@ -324,7 +324,7 @@ class TextPaneTest : public QObject {
         pane_->setBytes("set");
         QTest::keyClick(pane_, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(pane_->bytes(), AnsiText("set"));
-        pane_->showBytes("shown");
+        QVERIFY(pane_->showBytes("shown").empty());
         QCOMPARE(edits.count(), 5);
     }
 };
