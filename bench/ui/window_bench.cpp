@@ -330,7 +330,8 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--keystroke") == 0) {
-        keystrokeToOutput(100, static_cast<std::size_t>(std::atoi(argv[2])), 16);
+        const auto megabytes = static_cast<std::size_t>(std::atoi(argv[2]));
+        keystrokeToOutput(100, megabytes, megabytes >= 100 ? 100 : 16);
         return 0;
     }
     QTemporaryDir dir;
