@@ -2,6 +2,8 @@
 
 #include "core/ansi.hpp"
 
+#include "support/kernel_tests.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -41,28 +43,6 @@ std::string referenceRepair(CapsMode mode, std::string_view text, bool& raise) {
     return out;
 }
 
-std::optional<Kernel> kernelNamed(std::string_view name) {
-    for (const Kernel& kernel : availableKernels())
-        if (kernel.name == name)
-            return kernel;
-    return std::nullopt;
-}
-
-std::string randomText(std::mt19937& random, std::size_t length, std::string_view alphabet) {
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::string text(length, '\0');
-    for (char& c : text)
-        c = alphabet[pick(random)];
-    return text;
-}
-
-std::string allBytes() {
-    std::string bytes(256, '\0');
-    for (int b = 0; b < 256; ++b)
-        bytes[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    return bytes;
-}
-
 // Spaces, stops and the bytes with a case partner in every range the kernels treat
 // apart (Latin, the main Cyrillic block, the pairs in 0x80..0xBF), and caseless ones.
 const std::string kDenseAlphabet = std::string("    ..!!aAzZ09{\r\n") +
@@ -72,7 +52,7 @@ const std::string kDenseAlphabet = std::string("    ..!!aAzZ09{\r\n") +
 class CapsKernel : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        kernel_ = kernelNamed(GetParam());
+        kernel_ = test::kernelNamed(availableKernels(), GetParam());
         if (!kernel_)
             GTEST_SKIP() << "this processor lacks " << GetParam();
     }
@@ -104,7 +84,7 @@ class CapsKernel : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(CapsKernel, EveryByteAtEveryPositionOfABlock) {
-    const std::string bytes = allBytes();
+    const std::string bytes = test::allBytes();
     expectMatchesReference(bytes);
     // Each byte alone after a stop, a space or a letter, at each offset of 16-byte blocks.
     for (int b = 0; b < 256; ++b) {
@@ -122,10 +102,10 @@ TEST_P(CapsKernel, EveryByteAtEveryPositionOfABlock) {
 TEST_P(CapsKernel, MatchesReferenceOnRandomTexts) {
     std::mt19937 random(1251);
     for (std::size_t length = 0; length <= 300; ++length) {
-        expectMatchesReference(randomText(random, length, kDenseAlphabet));
-        expectMatchesReference(randomText(random, length, allBytes()));
+        expectMatchesReference(test::randomText(random, length, kDenseAlphabet));
+        expectMatchesReference(test::randomText(random, length, test::allBytes()));
     }
-    expectMatchesReference(randomText(random, 100000, kDenseAlphabet));
+    expectMatchesReference(test::randomText(random, 100000, kDenseAlphabet));
 }
 
 // Runs of spaces and stops longer than a block carry the state across blocks.
@@ -152,7 +132,7 @@ TEST(CapsKernels, TheChosenKernelIsTheLastAvailable) {
 
 TEST(Capitaliser, RepairInPlaceGivesWhatFeedGives) {
     std::mt19937 random(3);
-    const std::string text = randomText(random, 5000, kDenseAlphabet);
+    const std::string text = test::randomText(random, 5000, kDenseAlphabet);
     for (const CapsMode mode : {CapsMode::Sentences, CapsMode::Words}) {
         Capitaliser fed(mode);
         Capitaliser inPlace(mode);

@@ -2,6 +2,8 @@
 #include "core/decode_paths.hpp"
 #include "core/table.hpp"
 
+#include "support/kernel_tests.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -38,28 +40,6 @@ std::string decodeWith(const Kernel& kernel, const SubstitutionTable& table,
     return buffer.substr(0, size);
 }
 
-std::optional<Kernel> kernelNamed(std::string_view name) {
-    for (const Kernel& kernel : availableKernels())
-        if (kernel.name == name)
-            return kernel;
-    return std::nullopt;
-}
-
-std::string randomText(std::mt19937& random, std::size_t length, std::string_view alphabet) {
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::string text(length, '\0');
-    for (char& c : text)
-        c = alphabet[pick(random)];
-    return text;
-}
-
-std::string allBytes() {
-    std::string bytes(256, '\0');
-    for (int b = 0; b < 256; ++b)
-        bytes[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    return bytes;
-}
-
 SubstitutionTable randomOneByteTable(std::mt19937& random) {
     SubstitutionTable table;
     std::uniform_int_distribution<int> byte(0, 255);
@@ -76,7 +56,7 @@ SubstitutionTable randomMixedTable(std::mt19937& random) {
     std::uniform_int_distribution<int> byte(0, 255);
     for (const std::size_t length : lengths) {
         const auto code = static_cast<unsigned char>(byte(random));
-        setEntry(table, code, randomText(random, length, allBytes()));
+        setEntry(table, code, test::randomText(random, length, test::allBytes()));
     }
     return table;
 }
@@ -199,7 +179,7 @@ std::string oneByteAlphabet(const SubstitutionTable& table) {
 class DecodeKernel : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        kernel_ = kernelNamed(GetParam());
+        kernel_ = test::kernelNamed(availableKernels(), GetParam());
         if (!kernel_)
             GTEST_SKIP() << "this processor lacks " << GetParam();
     }
@@ -213,7 +193,7 @@ class DecodeKernel : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(DecodeKernel, DecodesEveryByteValue) {
-    std::string bytes = allBytes();
+    std::string bytes = test::allBytes();
     const std::string reversed(bytes.rbegin(), bytes.rend());
     for (const NamedTable& named : tablesToTry()) {
         expectMatchesReference(named, bytes);
@@ -224,12 +204,12 @@ TEST_P(DecodeKernel, DecodesEveryByteValue) {
 
 TEST_P(DecodeKernel, MatchesReferenceOnRandomInputsAroundTheBlockSizes) {
     std::mt19937 random(7);
-    const std::string everyByte = allBytes();
+    const std::string everyByte = test::allBytes();
     for (const NamedTable& named : tablesToTry()) {
         const std::string clean = oneByteAlphabet(named.table);
         for (std::size_t length = 0; length <= 300; ++length) {
-            expectMatchesReference(named, randomText(random, length, everyByte));
-            expectMatchesReference(named, randomText(random, length, clean));
+            expectMatchesReference(named, test::randomText(random, length, everyByte));
+            expectMatchesReference(named, test::randomText(random, length, clean));
         }
     }
 }
@@ -245,7 +225,7 @@ TEST_P(DecodeKernel, HandlesALoneSpecialByteAtEveryPosition) {
     for (std::size_t t = 0; t < 2; ++t) {
         std::mt19937 random(11);
         const std::string clean = oneByteAlphabet(tables[t].table);
-        const std::string base = randomText(random, 100, clean);
+        const std::string base = test::randomText(random, 100, clean);
         for (std::size_t at = 0; at < base.size(); ++at) {
             std::string input = base;
             input[at] = specials[t];
@@ -256,11 +236,12 @@ TEST_P(DecodeKernel, HandlesALoneSpecialByteAtEveryPosition) {
 
 TEST_P(DecodeKernel, MatchesReferenceOnLargeInputs) {
     std::mt19937 random(3);
-    const std::string everyByte = allBytes();
+    const std::string everyByte = test::allBytes();
     for (const NamedTable& named : tablesToTry()) {
         for (const std::size_t length : {std::size_t{65536}, std::size_t{1000003}}) {
-            expectMatchesReference(named, randomText(random, length, everyByte));
-            expectMatchesReference(named, randomText(random, length, oneByteAlphabet(named.table)));
+            expectMatchesReference(named, test::randomText(random, length, everyByte));
+            expectMatchesReference(named,
+                                   test::randomText(random, length, oneByteAlphabet(named.table)));
         }
     }
 }
@@ -283,8 +264,8 @@ TEST(ShortEntries, ExpansionMatchesReferenceOnTheTablesItTakes) {
         ++taken;
         for (std::size_t length = 0; length <= 200; ++length) {
             for (const std::string& input :
-                 {randomText(random, length, allBytes()),
-                  randomText(random, length, oneByteAlphabet(named.table))}) {
+                 {test::randomText(random, length, test::allBytes()),
+                  test::randomText(random, length, oneByteAlphabet(named.table))}) {
                 const std::size_t size = shortEntriesDecodedSize(plan, input);
                 const std::string expected = referenceDecode(named.table, input);
                 ASSERT_EQ(size, expected.size()) << named.name;
@@ -318,7 +299,7 @@ TEST(DecodeKernels, TheChosenKernelIsAvailableAndDecodeTextUsesIt) {
 
     std::mt19937 random(5);
     for (const NamedTable& named : tablesToTry()) {
-        const std::string input = randomText(random, 5000, allBytes());
+        const std::string input = test::randomText(random, 5000, test::allBytes());
         EXPECT_EQ(decodeText(named.table, input), referenceDecode(named.table, input))
             << named.name;
     }
@@ -332,7 +313,7 @@ TEST(DecodeAppend, LongInputsAcrossPieces) {
     std::mt19937 random(17);
     for (const NamedTable& named : tablesToTry()) {
         for (const std::size_t length : kLongLengths) {
-            const std::string input = randomText(random, length, allBytes());
+            const std::string input = test::randomText(random, length, test::allBytes());
             AnsiText out = "head";
             decodeAppend(named.table, input, out);
             EXPECT_EQ(out, "head" + referenceDecode(named.table, input))
@@ -353,7 +334,7 @@ TEST(TableDecoder, DecodesPiecesAsDecodeAppendDoes) {
         AnsiText out = "head";
         std::string expected = "head";
         for (const std::size_t length : {std::size_t{0}, std::size_t{100}, std::size_t{70000}}) {
-            const std::string input = randomText(random, length, allBytes());
+            const std::string input = test::randomText(random, length, test::allBytes());
             decoder.append(input, out);
             decodeAppend(named.table, input, expected);
         }
@@ -372,9 +353,10 @@ std::string referenceWrap(std::string_view text, std::size_t width) {
 // size, fed whole and in uneven pieces.
 TEST(LineWrapperBlocks, MatchesReferenceAroundTheBlockSize) {
     std::mt19937 random(13);
-    for (const std::int32_t width : {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 4096, 4097, INT_MAX}) {
+    for (const std::int32_t width :
+         {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 4096, 4097, INT_MAX}) {
         for (std::size_t length = 0; length <= 200; ++length) {
-            const std::string text = randomText(random, length, allBytes());
+            const std::string text = test::randomText(random, length, test::allBytes());
             const std::string expected = referenceWrap(text, static_cast<std::size_t>(width));
             SCOPED_TRACE("width " + std::to_string(width) + ", length " + std::to_string(length));
             EXPECT_EQ(wrapLines(text, width), expected);
@@ -394,7 +376,7 @@ TEST(LineWrapperBlocks, LongTextsAcrossPieces) {
     std::mt19937 random(19);
     for (const std::int32_t width : {1, 3, 16, 17, 33, 80, 4096, 4097}) {
         for (const std::size_t length : kLongLengths) {
-            const std::string text = randomText(random, length, allBytes());
+            const std::string text = test::randomText(random, length, test::allBytes());
             SCOPED_TRACE("width " + std::to_string(width) + ", length " + std::to_string(length));
             EXPECT_EQ(wrapLines(text, width), referenceWrap(text, static_cast<std::size_t>(width)));
         }
