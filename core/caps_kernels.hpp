@@ -24,8 +24,9 @@ extern const Kernel kScalarKernel;
 
 #if defined(__x86_64__) || defined(__i386__)
 #define VEXLORA_X86_CAPS_KERNELS 1
-// Only to be run where the processor has SSSE3.
+// Only to be run where the processor has the instruction set of the name.
 extern const Kernel kSsse3Kernel;
+extern const Kernel kAvx2Kernel;
 #endif
 
 // The kernels this processor can run, the scalar one first.

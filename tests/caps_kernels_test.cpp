@@ -120,7 +120,7 @@ TEST_P(CapsKernel, StateCarriesAcrossBlocks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, CapsKernel, ::testing::Values("scalar", "ssse3"),
+INSTANTIATE_TEST_SUITE_P(Kernels, CapsKernel, ::testing::Values("scalar", "ssse3", "avx2"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(CapsKernels, TheChosenKernelIsTheLastAvailable) {
