@@ -20,13 +20,22 @@ constexpr std::size_t kPiece = std::size_t{64} << 10;
 }
 
 // Lines up to this width are copied as one fixed block each, so narrow widths
-// cost no call per line.
+// cost no call per line; lines narrower than kBlockedLine in such blocks, the last one
+// ending where the line ends, which measured faster than a call per line. Wider ones are
+// appended as they are, which spares the zero fill of a resize.
 constexpr std::size_t kShortLine = 16;
+constexpr std::size_t kBlockedLine = 256;
 
-// Appends text cut at `width` (up to kShortLine), the current line already
-// holding `column` bytes.
-void appendShortLines(std::string_view text, std::size_t width, std::size_t& column,
-                      AnsiText& out) {
+void copyInBlocks(char* dst, const char* src, std::size_t length) {
+    std::size_t k = 0;
+    for (; k + kShortLine < length; k += kShortLine)
+        std::memcpy(dst + k, src + k, kShortLine);
+    std::memcpy(dst + length - kShortLine, src + length - kShortLine, kShortLine);
+}
+
+// Appends text cut at `width` (below kBlockedLine), the current line already holding
+// `column` bytes.
+void appendCutLines(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
     const std::size_t at = out.size();
     const std::size_t grown = text.size() + 2 * ((column + text.size()) / width);
     out.resize(at + grown + kShortLine);
@@ -46,8 +55,13 @@ void appendShortLines(std::string_view text, std::size_t width, std::size_t& col
         endLine(take);
         column = 0;
     }
-    for (; left >= kShortLine; endLine(width))
-        std::memcpy(dst, src, kShortLine);
+    if (width <= kShortLine) {
+        for (; left >= kShortLine; endLine(width))
+            std::memcpy(dst, src, kShortLine);
+    } else {
+        for (; left >= width; endLine(width))
+            copyInBlocks(dst, src, width);
+    }
     for (; left >= width; endLine(width))
         std::memcpy(dst, src, width);
     if (left > 0)
@@ -56,7 +70,6 @@ void appendShortLines(std::string_view text, std::size_t width, std::size_t& col
     out.resize(at + grown);
 }
 
-// Longer lines are appended as they are, which spares the zero fill of a resize.
 void appendLongLines(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
     while (!text.empty()) {
         const std::size_t take = std::min(width - column, text.size());
@@ -148,12 +161,12 @@ void LineWrapper::feed(std::string_view text, AnsiText& out) {
     // Lines cannot outnumber the bytes, so this bound never depends on the width alone.
     const std::size_t breaks = (column_ + text.size()) / width_;
     out.reserve(out.size() + text.size() + 2 * breaks + kShortLine + 2);
-    if (width_ > kShortLine) {
+    if (width_ >= kBlockedLine) {
         appendLongLines(text, width_, column_, out);
         return;
     }
     for (std::size_t p = 0; p * kPiece < text.size(); ++p)
-        appendShortLines(piece(text, p), width_, column_, out);
+        appendCutLines(piece(text, p), width_, column_, out);
 }
 
 void LineWrapper::finish(AnsiText& out) {

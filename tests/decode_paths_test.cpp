@@ -354,7 +354,7 @@ std::string referenceWrap(std::string_view text, std::size_t width) {
 TEST(LineWrapperBlocks, MatchesReferenceAroundTheBlockSize) {
     std::mt19937 random(13);
     for (const std::int32_t width :
-         {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 4096, 4097, INT_MAX}) {
+         {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 255, 256, 257, 4096, 4097, INT_MAX}) {
         for (std::size_t length = 0; length <= 200; ++length) {
             const std::string text = test::randomText(random, length, test::allBytes());
             const std::string expected = referenceWrap(text, static_cast<std::size_t>(width));
@@ -374,7 +374,7 @@ TEST(LineWrapperBlocks, MatchesReferenceAroundTheBlockSize) {
 
 TEST(LineWrapperBlocks, LongTextsAcrossPieces) {
     std::mt19937 random(19);
-    for (const std::int32_t width : {1, 3, 16, 17, 33, 80, 4096, 4097}) {
+    for (const std::int32_t width : {1, 3, 16, 17, 33, 80, 255, 256, 4096, 4097}) {
         for (const std::size_t length : kLongLengths) {
             const std::string text = test::randomText(random, length, test::allBytes());
             SCOPED_TRACE("width " + std::to_string(width) + ", length " + std::to_string(length));
