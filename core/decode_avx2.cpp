@@ -135,13 +135,82 @@ VEXLORA_AVX2 char* copyBlockWithSpecials(const DecodePlan& plan, const unsigned 
     return out + (kBlock - from);
 }
 
+// The decoded size through the plan's length sets, whose bytes are counted in byte lanes and
+// summed every kBlocksPerSum blocks.
+constexpr std::size_t kBlocksPerSum = 255;
+
+template <std::size_t Sets>
+VEXLORA_AVX2 std::size_t countedSize(const LengthSets& sets, const unsigned char* in,
+                                     std::size_t n) {
+    SpecialSet members[Sets];
+    for (std::size_t s = 0; s < Sets; ++s)
+        members[s] = {broadcast16(sets.lowHalf[s].data()), broadcast16(sets.highHalf[s].data())};
+    const __m256i bitOfRow =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    long extra = 0;
+    std::size_t i = 0;
+    while (i + kBlock <= n) {
+        __m256i counts[Sets];
+        for (std::size_t s = 0; s < Sets; ++s)
+            counts[s] = _mm256_setzero_si256();
+        for (std::size_t b = 0; b < kBlocksPerSum && i + kBlock <= n; ++b, i += kBlock) {
+            const __m256i x = load(in + i);
+            // Keeping bit 7 makes each shuffle give 0 for the bytes of the other half.
+            const __m256i lowIndex = _mm256_and_si256(x, _mm256_set1_epi8(static_cast<char>(0x8F)));
+            const __m256i highIndex =
+                _mm256_xor_si256(lowIndex, _mm256_set1_epi8(static_cast<char>(0x80)));
+            const __m256i highNibble =
+                _mm256_and_si256(_mm256_srli_epi16(x, 4), _mm256_set1_epi8(0x0F));
+            const __m256i bit = _mm256_shuffle_epi8(bitOfRow, highNibble);
+            for (std::size_t s = 0; s < Sets; ++s) {
+                const __m256i row =
+                    _mm256_or_si256(_mm256_shuffle_epi8(members[s].lowHalf, lowIndex),
+                                    _mm256_shuffle_epi8(members[s].highHalf, highIndex));
+                counts[s] =
+                    _mm256_sub_epi8(counts[s], _mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit));
+            }
+        }
+        for (std::size_t s = 0; s < Sets; ++s) {
+            alignas(32) std::uint64_t lanes[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes),
+                               _mm256_sad_epu8(counts[s], _mm256_setzero_si256()));
+            extra += sets.extra[s] * static_cast<long>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+        }
+    }
+    return static_cast<std::size_t>(static_cast<long>(i) + extra);
+}
+
+VEXLORA_AVX2 std::size_t countedDecodedSize(const DecodePlan& plan, const unsigned char* in,
+                                            std::size_t n) {
+    const std::size_t blocks = n - n % kBlock;
+    std::size_t size = blocks;
+    switch (plan.lengthSets.count) {
+    case 0:
+        break;
+    case 1:
+        size = countedSize<1>(plan.lengthSets, in, blocks);
+        break;
+    case 2:
+        size = countedSize<2>(plan.lengthSets, in, blocks);
+        break;
+    case 3:
+        size = countedSize<3>(plan.lengthSets, in, blocks);
+        break;
+    default:
+        size = countedSize<LengthSets::kMost>(plan.lengthSets, in, blocks);
+        break;
+    }
+    return size + sumLengths(plan, in + blocks, n - blocks);
+}
+
 VEXLORA_AVX2 std::size_t avx2DecodedSize(const DecodePlan& plan, std::string_view input) {
-    if (suitsShortEntries(plan, input))
-        return shortEntriesDecodedSize(plan, input);
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
     if (plan.allOneByte)
         return n;
+    if (plan.lengthSets.usable)
+        return countedDecodedSize(plan, in, n);
     if (!plan.lengthsFitBytes)
         return sumLengths(plan, in, n);
     // The lengths of a block with special bytes are looked up as bytes and summed

@@ -63,7 +63,28 @@ ShortEntries::ShortEntries(const SubstitutionTable& table) {
     usable = true;
 }
 
-DecodePlan::DecodePlan(const SubstitutionTable& source) : table(source), shortEntries(source) {
+LengthSets::LengthSets(const SubstitutionTable& table) {
+    for (std::size_t b = 0; b < 256; ++b) {
+        const std::size_t length = table.entries[b].size();
+        if (length == 1)
+            continue;
+        const long beyondOne = static_cast<long>(length) - 1;
+        std::size_t set = 0;
+        while (set < count && extra[set] != beyondOne)
+            ++set;
+        if (set == count) {
+            if (count == kMost)
+                return;
+            extra[count++] = beyondOne;
+        }
+        auto& half = b < 128 ? lowHalf[set] : highHalf[set];
+        half[b & 15] = static_cast<unsigned char>(half[b & 15] | (1u << ((b >> 4) & 7)));
+    }
+    usable = true;
+}
+
+DecodePlan::DecodePlan(const SubstitutionTable& source)
+    : table(source), shortEntries(source), lengthSets(source) {
     for (std::size_t b = 0; b < 256; ++b) {
         const TableEntry& entry = source.entries[b];
         length[b] = entry.size();

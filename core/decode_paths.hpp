@@ -47,6 +47,24 @@ struct ShortEntries {
     std::array<std::array<unsigned char, 16>, kLongest - 1> rest{};
 };
 
+// The bytes whose entry is not one byte long, in sets by the entry's length, each a bit set
+// laid out as DecodePlan::lowHalf and highHalf: the decoded size is the input's size and, for
+// each set, its bytes counted times their entries' length less one, which the vector kernels
+// count without a branch. Usable where there are at most kMost such lengths, as in every table
+// of short entries.
+struct LengthSets {
+    static constexpr std::size_t kMost = 4;
+
+    explicit LengthSets(const SubstitutionTable& table);
+
+    bool usable = false;
+    std::size_t count = 0;
+    // Each set's length less one.
+    std::array<long, kMost> extra{};
+    std::array<std::array<unsigned char, 16>, kMost> lowHalf{};
+    std::array<std::array<unsigned char, 16>, kMost> highHalf{};
+};
+
 // What the kernels need from a table, laid out for fast lookup.
 struct DecodePlan {
     explicit DecodePlan(const SubstitutionTable& table);
@@ -72,6 +90,7 @@ struct DecodePlan {
     bool allOneByte = true;
     std::array<std::array<char, kSlotSize>, 256> slots{};
     ShortEntries shortEntries;
+    LengthSets lengthSets;
 };
 
 struct Kernel {
@@ -98,8 +117,8 @@ extern const Kernel kAvx2Kernel;
 
 // The shuffle expansion of tables with short entries (plan.shortEntries.usable), 16 input
 // bytes at a time; the SSSE3 and AVX2 kernels hand such tables to it.
-[[nodiscard]] std::size_t shortEntriesDecodedSize(const DecodePlan& plan, std::string_view input);
 void shortEntriesDecodeInto(const DecodePlan& plan, std::string_view input, char* out);
+
 #endif
 
 // The kernels this processor can run, the scalar one first.

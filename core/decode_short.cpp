@@ -79,29 +79,7 @@ VEXLORA_SSSE3 __m128i rowIndex(const Lookup& lookup, std::size_t r, __m128i x) {
     return _mm_adds_epu8(_mm_sub_epi8(x, lookup.start[r]), _mm_set1_epi8(0x70));
 }
 
-VEXLORA_SSSE3 __m128i endingsOf(const Lookup& lookup, __m128i x) {
-    __m128i ending = _mm_setzero_si128();
-    for (std::size_t r = 0; r < lookup.rowCount; ++r)
-        ending = _mm_or_si128(ending, _mm_shuffle_epi8(lookup.endings[r], rowIndex(lookup, r, x)));
-    return ending;
-}
-
 } // namespace
-
-VEXLORA_SSSE3 std::size_t shortEntriesDecodedSize(const DecodePlan& plan, std::string_view input) {
-    const Lookup lookup = lookupOf(plan.shortEntries);
-    const auto* in = reinterpret_cast<const unsigned char*>(input.data());
-    const std::size_t n = input.size();
-    __m128i sums = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        const __m128i lengths = _mm_shuffle_epi8(lookup.length, endingsOf(lookup, load(in + i)));
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(lengths, _mm_setzero_si128()));
-    }
-    alignas(16) std::uint64_t lanes[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
-    return lanes[0] + lanes[1] + sumLengths(plan, in + i, n - i);
-}
 
 VEXLORA_SSSE3 void shortEntriesDecodeInto(const DecodePlan& plan, std::string_view input,
                                           char* out) {

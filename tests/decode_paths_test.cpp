@@ -234,6 +234,18 @@ TEST_P(DecodeKernel, HandlesALoneSpecialByteAtEveryPosition) {
     }
 }
 
+// The vector kernels count the bytes of each entry length in byte lanes: runs of one byte
+// longer than a lane holds before it is summed.
+TEST_P(DecodeKernel, SizesLongRunsOfOneByte) {
+    const std::vector<NamedTable> tables = tablesToTry();
+    for (const NamedTable& named : tables) {
+        if (!DecodePlan(named.table).lengthSets.usable)
+            continue;
+        for (int b = 0; b < 256; ++b)
+            expectMatchesReference(named, std::string(8200, static_cast<char>(b)));
+    }
+}
+
 TEST_P(DecodeKernel, MatchesReferenceOnLargeInputs) {
     std::mt19937 random(3);
     const std::string everyByte = test::allBytes();
@@ -266,12 +278,10 @@ TEST(ShortEntries, ExpansionMatchesReferenceOnTheTablesItTakes) {
             for (const std::string& input :
                  {test::randomText(random, length, test::allBytes()),
                   test::randomText(random, length, oneByteAlphabet(named.table))}) {
-                const std::size_t size = shortEntriesDecodedSize(plan, input);
                 const std::string expected = referenceDecode(named.table, input);
-                ASSERT_EQ(size, expected.size()) << named.name;
-                std::string out(size + kOutputSlack, '\0');
+                std::string out(expected.size() + kOutputSlack, '\0');
                 shortEntriesDecodeInto(plan, input, out.data());
-                out.resize(size);
+                out.resize(expected.size());
                 EXPECT_EQ(out, expected) << named.name << ", " << length << " bytes";
             }
         }
@@ -290,6 +300,21 @@ TEST(ShortEntries, TakesTablesWithinItsLimits) {
     EXPECT_FALSE(DecodePlan(blankControlsWithLongEntries()).shortEntries.usable);
 }
 #endif
+
+// The vector kernels count the decoded size by sets of bytes of one entry length each, for
+// tables with at most four lengths other than one.
+TEST(LengthSets, TakeTablesWithAtMostFourLengthsOtherThanOne) {
+    SubstitutionTable table = identityTable(); // NUL: 3 bytes
+    EXPECT_TRUE(LengthSets(table).usable);
+    setEntry(table, 'a', "");
+    setEntry(table, 'b', "bb");
+    setEntry(table, 'c', "cccc");
+    const LengthSets four(table);
+    ASSERT_TRUE(four.usable);
+    EXPECT_EQ(four.count, 4u);
+    setEntry(table, 'd', "ddddd");
+    EXPECT_FALSE(LengthSets(table).usable);
+}
 
 TEST(DecodeKernels, TheChosenKernelIsAvailableAndDecodeTextUsesIt) {
     const std::vector<Kernel> kernels = availableKernels();
