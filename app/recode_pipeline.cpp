@@ -59,11 +59,8 @@ void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
         decoder_.append(step, decoded_);
         std::string_view text = decoded_;
         if (capitaliser_) {
-            // Into a buffer of its own: repairing the freshly decoded bytes where they stand
-            // measured half as fast again in the Words mode, whose stores trail its loads.
-            repaired_.clear();
-            capitaliser_->feed(text, repaired_);
-            text = repaired_;
+            capitaliser_->repairInPlace(decoded_);
+            text = decoded_;
         }
         if (wrapper_) {
             wrapped_.clear();

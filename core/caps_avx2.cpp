@@ -111,34 +111,51 @@ VEXLORA_AVX2 std::size_t sentences(bool& raise, std::string_view text, char* out
     return i + kSsse3Kernel.repair(CapsMode::Sentences, raise, text.substr(i), out + i);
 }
 
-// The output never runs ahead of the input, so out may be the input itself.
+// Recases the block x, each of whose bytes follows a space where `before` holds one there, drops
+// its spaces and stores the rest at out; returns their end.
+VEXLORA_AVX2 char* wordsBlock(const Lookups& l, __m256i x, __m256i before, char* out) {
+    const __m256i space = _mm256_set1_epi8(' ');
+    const __m256i result = recased(l, x, classesOf(l, x), _mm256_cmpeq_epi8(before, space));
+    const auto spaces =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, space)));
+    const __m128i low = _mm256_castsi256_si128(result);
+    const __m128i high = _mm256_extracti128_si256(result, 1);
+    out = storePacked(low, spaces & 0xFF, out);
+    out = storePacked(_mm_srli_si128(low, 8), spaces >> 8 & 0xFF, out);
+    out = storePacked(high, spaces >> 16 & 0xFF, out);
+    return storePacked(_mm_srli_si128(high, 8), spaces >> 24, out);
+}
+
+// The output never runs ahead of the input, so out may be the input itself. Each block and
+// the bytes one before it are loaded before the block before is stored: loads right behind
+// such stores measured slow, and the last store may reach the last byte of that block.
 VEXLORA_AVX2 std::size_t words(bool& raise, std::string_view text, char* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     const Lookups l = lookups();
     char* const start = out;
-    // The spaces of the block before, shifted in to mark the bytes that follow a space;
-    // its last byte carries the state from block to block.
-    __m256i spacesBefore = _mm256_setr_epi64x(0, 0, 0, raise ? std::int64_t{-1} << 56 : 0);
     std::size_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        const __m256i x = load(in + i);
-        const __m256i isSpace = _mm256_cmpeq_epi8(x, _mm256_set1_epi8(' '));
-        // Each lane's byte before it: the last of the block before, the last of the low lane.
-        const __m256i before = _mm256_permute2x128_si256(spacesBefore, isSpace, 0x21);
-        const __m256i afterSpace = _mm256_alignr_epi8(isSpace, before, 15);
-        spacesBefore = isSpace;
-        const __m256i result = recased(l, x, classesOf(l, x), afterSpace);
-        const auto spaces = static_cast<std::uint32_t>(_mm256_movemask_epi8(isSpace));
-        const __m128i low = _mm256_castsi256_si128(result);
-        const __m128i high = _mm256_extracti128_si256(result, 1);
-        out = storePacked(low, spaces & 0xFF, out);
-        out = storePacked(_mm_srli_si128(low, 8), spaces >> 8 & 0xFF, out);
-        out = storePacked(high, spaces >> 16 & 0xFF, out);
-        out = storePacked(_mm_srli_si128(high, 8), spaces >> 24, out);
+    if (n >= kBlock) {
+        __m256i x = load(in);
+        // Before the first byte: a space where the state raises it.
+        const __m256i state = _mm256_setr_epi64x(0, 0, 0, raise ? std::int64_t{' '} << 56 : 0);
+        __m256i before = _mm256_alignr_epi8(x, _mm256_permute2x128_si256(state, x, 0x21), 15);
+        for (;;) {
+            const bool more = i + 2 * kBlock <= n;
+            const __m256i nextX = more ? load(in + i + kBlock) : x;
+            const __m256i nextBefore = more ? load(in + i + kBlock - 1) : before;
+            out = wordsBlock(l, x, before, out);
+            i += kBlock;
+            if (!more)
+                break;
+            x = nextX;
+            before = nextBefore;
+        }
+        raise = static_cast<std::uint32_t>(
+                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(' ')))) >>
+                    31 !=
+                0;
     }
-    if (i > 0)
-        raise = static_cast<std::uint32_t>(_mm256_movemask_epi8(spacesBefore)) >> 31 != 0;
     return static_cast<std::size_t>(out - start) +
            kSsse3Kernel.repair(CapsMode::Words, raise, text.substr(i), out);
 }

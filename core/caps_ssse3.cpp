@@ -103,7 +103,8 @@ VEXLORA_SSSE3 std::size_t sentences(bool& raise, std::string_view text, char* ou
     return i + kScalarKernel.repair(CapsMode::Sentences, raise, text.substr(i), out + i);
 }
 
-// The output never runs ahead of the input, so out may be the input itself.
+// The output never runs ahead of the input, so out may be the input itself. Each block is
+// loaded before the block before is stored: loads right behind such stores measured slow.
 VEXLORA_SSSE3 std::size_t words(bool& raise, std::string_view text, char* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -114,18 +115,25 @@ VEXLORA_SSSE3 std::size_t words(bool& raise, std::string_view text, char* out) {
     __m128i spacesBefore =
         _mm_set_epi8(raise ? -1 : 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     std::size_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        const __m128i x = load(in + i);
-        const __m128i isSpace = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
-        const __m128i afterSpace = _mm_alignr_epi8(isSpace, spacesBefore, 15);
-        spacesBefore = isSpace;
-        const __m128i result = recased(l, x, classesOf(l, x), afterSpace);
-        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(isSpace));
-        out = storePacked(result, spaces & 0xFF, out);
-        out = storePacked(_mm_srli_si128(result, 8), spaces >> 8, out);
-    }
-    if (i > 0)
+    if (n >= kBlock) {
+        __m128i x = load(in);
+        for (;;) {
+            const bool more = i + 2 * kBlock <= n;
+            const __m128i next = more ? load(in + i + kBlock) : x;
+            const __m128i isSpace = _mm_cmpeq_epi8(x, _mm_set1_epi8(' '));
+            const __m128i afterSpace = _mm_alignr_epi8(isSpace, spacesBefore, 15);
+            spacesBefore = isSpace;
+            const __m128i result = recased(l, x, classesOf(l, x), afterSpace);
+            const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(isSpace));
+            out = storePacked(result, spaces & 0xFF, out);
+            out = storePacked(_mm_srli_si128(result, 8), spaces >> 8, out);
+            i += kBlock;
+            if (!more)
+                break;
+            x = next;
+        }
         raise = _mm_movemask_epi8(spacesBefore) >> 15 != 0;
+    }
     return static_cast<std::size_t>(out - start) +
            kScalarKernel.repair(CapsMode::Words, raise, text.substr(i), out);
 }
