@@ -45,9 +45,9 @@ void RecodePipeline::finish(const OutputSink& sink) {
         recodeAnsi(ansi_, sink);
     }
     if (wrapper_) {
-        wrapped_.clear();
-        wrapper_->finish(wrapped_);
-        emit(wrapped_, sink);
+        decoded_.clear();
+        wrapper_->finish(decoded_);
+        emit(decoded_, sink);
     }
 }
 
@@ -57,17 +57,11 @@ void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
         ansi.remove_prefix(step.size());
         decoded_.clear();
         decoder_.append(step, decoded_);
-        std::string_view text = decoded_;
-        if (capitaliser_) {
+        if (capitaliser_)
             capitaliser_->repairInPlace(decoded_);
-            text = decoded_;
-        }
-        if (wrapper_) {
-            wrapped_.clear();
-            wrapper_->feed(text, wrapped_);
-            text = wrapped_;
-        }
-        emit(text, sink);
+        if (wrapper_)
+            wrapper_->wrapInPlace(decoded_);
+        emit(decoded_, sink);
     }
 }
 

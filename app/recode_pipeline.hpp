@@ -50,7 +50,6 @@ class RecodePipeline {
     // Reused from step to step so that streaming allocates once.
     AnsiText ansi_;
     AnsiText decoded_;
-    AnsiText wrapped_;
     std::string utf8_;
 };
 

@@ -70,6 +70,19 @@ void appendCutLines(std::string_view text, std::size_t width, std::size_t& colum
     out.resize(at + grown);
 }
 
+// Moves `length` bytes (at least kShortLine) `by` bytes up where they stand, in blocks from the
+// end down: each block is read before any store that could reach it, the first one before all.
+void moveUpInBlocks(char* at, std::size_t length, std::size_t by) {
+    char first[kShortLine];
+    std::memcpy(first, at, kShortLine);
+    for (std::size_t k = length - kShortLine; k > 0; k = k > kShortLine ? k - kShortLine : 0) {
+        char block[kShortLine];
+        std::memcpy(block, at + k, kShortLine);
+        std::memcpy(at + k + by, block, kShortLine);
+    }
+    std::memcpy(at + by, first, kShortLine);
+}
+
 void appendLongLines(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
     while (!text.empty()) {
         const std::size_t take = std::min(width - column, text.size());
@@ -167,6 +180,39 @@ void LineWrapper::feed(std::string_view text, AnsiText& out) {
     }
     for (std::size_t p = 0; p * kPiece < text.size(); ++p)
         appendCutLines(piece(text, p), width_, column_, out);
+}
+
+void LineWrapper::wrapInPlace(AnsiText& text) {
+    if (width_ < kShortLine) {
+        // Moving narrow lines where they stand would cost a call per line: they are cut into
+        // a buffer of the wrapper's own, which then takes the text's place.
+        cut_.clear();
+        feed(text, cut_);
+        text.swap(cut_);
+        return;
+    }
+    const std::size_t size = text.size();
+    const std::size_t breaks = (column_ + size) / width_;
+    if (breaks == 0) {
+        column_ += size;
+        return;
+    }
+    text.resize(size + 2 * breaks);
+    char* const bytes = text.data();
+    const std::size_t firstEnd = width_ - column_;
+    const std::size_t lastEnd = firstEnd + (breaks - 1) * width_;
+    // From the end down, each line moves up by the breaks before it.
+    std::memmove(bytes + lastEnd + 2 * breaks, bytes + lastEnd, size - lastEnd);
+    for (std::size_t line = breaks - 1; line > 0; --line) {
+        const std::size_t end = firstEnd + line * width_;
+        if (width_ < kBlockedLine)
+            moveUpInBlocks(bytes + end - width_, width_, 2 * line);
+        else
+            std::memmove(bytes + end - width_ + 2 * line, bytes + end - width_, width_);
+        std::memcpy(bytes + end + 2 * line, "\r\n", 2);
+    }
+    std::memcpy(bytes + firstEnd, "\r\n", 2);
+    column_ = size - lastEnd;
 }
 
 void LineWrapper::finish(AnsiText& out) {

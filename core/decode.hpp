@@ -47,12 +47,17 @@ class LineWrapper {
   public:
     explicit LineWrapper(std::int32_t width);
     void feed(std::string_view text, AnsiText& out);
+    // The same on a text cut where it stands (it grows by the line breaks), which spares
+    // the copy.
+    void wrapInPlace(AnsiText& text);
     // Ends the last, shorter line.
     void finish(AnsiText& out);
 
   private:
     std::size_t width_;
     std::size_t column_ = 0;
+    // What wrapInPlace cuts narrow lines into before they take the text's place.
+    AnsiText cut_;
 };
 
 } // namespace vexlora

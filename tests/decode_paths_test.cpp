@@ -397,6 +397,29 @@ TEST(LineWrapperBlocks, MatchesReferenceAroundTheBlockSize) {
     }
 }
 
+// Cut where it stands, each line moves up by the breaks before it: the same result, piece
+// after piece, with every kind of line the cutting takes apart.
+TEST(LineWrapperBlocks, CutsInPlaceAsIntoAnotherText) {
+    std::mt19937 random(23);
+    for (const std::int32_t width : {1, 2, 15, 16, 17, 31, 80, 255, 256, 257, 4097}) {
+        for (const std::size_t length :
+             {std::size_t{0}, std::size_t{1}, std::size_t{500}, std::size_t{70000}}) {
+            const std::string text = test::randomText(random, length, test::allBytes());
+            SCOPED_TRACE("width " + std::to_string(width) + ", length " + std::to_string(length));
+            LineWrapper wrapper(width);
+            AnsiText out;
+            for (std::size_t at = 0, piece = 1; at < text.size();
+                 at += piece, piece = piece * 7 % 5003 + 1) {
+                AnsiText part(std::string_view(text).substr(at, piece));
+                wrapper.wrapInPlace(part);
+                out += part;
+            }
+            wrapper.finish(out);
+            EXPECT_EQ(out, referenceWrap(text, static_cast<std::size_t>(width)));
+        }
+    }
+}
+
 TEST(LineWrapperBlocks, LongTextsAcrossPieces) {
     std::mt19937 random(19);
     for (const std::int32_t width : {1, 3, 16, 17, 33, 80, 255, 256, 4096, 4097}) {
