@@ -118,21 +118,40 @@ VEXLORA_AVX2 std::uint32_t specialBits(const SpecialSet& set, __m256i x) {
     return ~clear;
 }
 
-// A block with special bytes: the runs between them come from the block's
-// one-byte lookup, each special byte through its slot.
-VEXLORA_AVX2 char* copyBlockWithSpecials(const DecodePlan& plan, const unsigned char* in,
-                                         __m256i mapped, std::uint32_t special, char* out) {
-    alignas(32) unsigned char runs[2 * kBlock] = {};
-    _mm256_store_si256(reinterpret_cast<__m256i*>(runs), mapped);
+// For each start 0..16: the shuffle that moves the bytes of 16 from there to the front.
+constexpr std::array<std::array<unsigned char, 16>, 17> kFromStart = [] {
+    std::array<std::array<unsigned char, 16>, 17> orders{};
+    for (std::size_t start = 0; start <= 16; ++start)
+        for (std::size_t k = 0; k < 16; ++k)
+            orders[start][k] = static_cast<unsigned char>(start + k < 16 ? start + k : 0x80);
+    return orders;
+}();
+
+// Half a block with special bytes: the runs between them come from the half's one-byte
+// lookup, moved to the front by a shuffle (a store and a load at another offset stall), each
+// special byte through its slot.
+VEXLORA_AVX2 char* copyHalfWithSpecials(const DecodePlan& plan, const unsigned char* in,
+                                        __m128i mapped, std::uint32_t special, char* out) {
     std::size_t from = 0;
     for (; special != 0; special &= special - 1) {
         const auto at = static_cast<std::size_t>(__builtin_ctz(special));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(runs + from));
+        const __m128i order =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFromStart[from].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(mapped, order));
         out = copyEntry(plan, in[at], out + (at - from));
         from = at + 1;
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(runs + from));
-    return out + (kBlock - from);
+    const __m128i order =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFromStart[from].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(mapped, order));
+    return out + (16 - from);
+}
+
+VEXLORA_AVX2 char* copyBlockWithSpecials(const DecodePlan& plan, const unsigned char* in,
+                                         __m256i mapped, std::uint32_t special, char* out) {
+    out = copyHalfWithSpecials(plan, in, _mm256_castsi256_si128(mapped), special & 0xFFFF, out);
+    return copyHalfWithSpecials(plan, in + 16, _mm256_extracti128_si256(mapped, 1), special >> 16,
+                                out);
 }
 
 // The decoded size through the plan's length sets, whose bytes are counted in byte lanes and
