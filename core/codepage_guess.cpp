@@ -13,7 +13,8 @@ namespace {
 
 // How many nats more natural another page must make the text before the letter
 // pairs overrule the detector. Measured on the fortunes: the detector's pick helps
-// only between nearly equal readings, and a margin of 2 nats or more already costs.
+// only between nearly equal readings, and a margin of 2 nats, more than a capital
+// at the start of a text weighs, already gets paragraphs that start with "Я" wrong.
 constexpr double kDetectorMargin = 1.0;
 
 // What the scores need of each byte as a table reads it.
