@@ -105,7 +105,6 @@ CaseContext nextCaseContext(CaseContext context, CaseRole role) {
     case kPassing:
         return context;
     case kOtherCharacter:
-    case kCaseRoleCount:
         break;
     }
     return kAfterOther;

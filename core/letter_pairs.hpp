@@ -57,7 +57,6 @@ enum CaseRole : unsigned char {
     // was, so that a word after ". «" or "- " is taken as after ". " or a line break.
     kPassing,
     kOtherCharacter, // digits, other signs, characters Windows-1251 lacks
-    kCaseRoleCount,
 };
 
 [[nodiscard]] CaseRole caseRole(unsigned char cp1251Byte);
