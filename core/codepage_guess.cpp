@@ -13,20 +13,31 @@ namespace {
 
 // How many nats more natural another page must make the text before the letter
 // pairs overrule the detector. Measured on the fortunes: the detector's pick helps
-// only between nearly equal readings, and a margin of 2 nats or more already costs.
+// only between nearly equal readings, and a margin of 2 nats, more than a capital
+// at the start of a text weighs, already gets paragraphs that start with "Я" wrong.
 constexpr double kDetectorMargin = 1.0;
+
+// What the scores need of each byte as a table reads it.
+struct Reading {
+    std::array<LetterPairClass, 256> classes{};
+    // kSymbolScores for the byte's symbol, 0 for the other classes.
+    std::array<int, 256> symbolScores{};
+    std::array<CaseRole, 256> roles{};
+};
 
 struct Page {
     std::string_view name;
     SubstitutionTable table;
-    std::array<LetterPairClass, 256> classes{};
-    // kSymbolScores for the byte's symbol, 0 for the other classes.
-    std::array<int, 256> symbolScores{};
+    Reading reading;
     std::array<bool, 256> cyrillic{};
 };
 
-[[nodiscard]] int symbolScore(unsigned char cp1251Byte) {
-    return letterPairClass(cp1251Byte) == kSymbolClass ? kSymbolScores[cp1251Byte - 0x80] : 0;
+// The reading of byte `b` as the Windows-1251 byte `cp1251Byte`.
+void readAs(Reading& reading, int b, unsigned char cp1251Byte) {
+    const LetterPairClass own = letterPairClass(cp1251Byte);
+    reading.classes[b] = own;
+    reading.symbolScores[b] = own == kSymbolClass ? kSymbolScores[cp1251Byte - 0x80] : 0;
+    reading.roles[b] = caseRole(cp1251Byte);
 }
 
 [[nodiscard]] std::vector<Page> buildPages() {
@@ -35,17 +46,21 @@ struct Page {
         auto table = codePageTable(name);
         if (!table)
             continue;
-        Page page{name, std::move(*table)};
+        Page page{name, std::move(*table), {}, {}};
         for (int b = 0; b < 256; ++b) {
             const TableEntry& entry = page.table.entries[b];
             // Entry 0 ("{0}") is the only one longer than a byte.
             if (entry.size() != 1) {
-                page.classes[b] = kAsciiClass;
+                page.reading.classes[b] = kAsciiClass;
+                page.reading.roles[b] = kOtherCharacter;
                 continue;
             }
             const auto byte = static_cast<unsigned char>(entry[0]);
-            page.classes[b] = byte == '?' && b != '?' ? kLackingClass : letterPairClass(byte);
-            page.symbolScores[b] = symbolScore(byte);
+            readAs(page.reading, b, byte);
+            if (byte == '?' && b != '?') {
+                page.reading.classes[b] = kLackingClass;
+                page.reading.roles[b] = kOtherCharacter;
+            }
             const char16_t unicode = kCp1251ToUnicode[byte];
             page.cyrillic[b] = unicode >= 0x400 && unicode <= 0x4FF;
         }
@@ -59,16 +74,19 @@ struct Page {
     return all;
 }
 
-[[nodiscard]] double scoreThrough(const std::array<LetterPairClass, 256>& classes,
-                                  const std::array<int, 256>& symbolScores,
-                                  std::string_view bytes) {
+[[nodiscard]] double scoreThrough(const Reading& reading, std::string_view bytes) {
     std::int64_t total = 0;
     int previous = kLineBreakClass;
+    CaseContext context = kSentenceStart;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        const int current = followingClass(previous, classes[byte]);
-        total += kLetterPairScores[previous][current] + symbolScores[byte];
+        const int current = reading.classes[byte];
+        total += kLetterPairScores[previous][current] + reading.symbolScores[byte];
         previous = current;
+        const CaseRole role = reading.roles[byte];
+        if (role == kSmallLetter || role == kCapitalLetter)
+            total += kCaseScores[context][role == kCapitalLetter];
+        context = nextCaseContext(context, role);
     }
     return static_cast<double>(total) / 8;
 }
@@ -85,13 +103,13 @@ struct Page {
 } // namespace
 
 double letterPairScore(std::string_view cp1251Text) {
-    std::array<LetterPairClass, 256> classes{};
-    std::array<int, 256> symbolScores{};
-    for (int b = 0; b < 256; ++b) {
-        classes[b] = letterPairClass(static_cast<unsigned char>(b));
-        symbolScores[b] = symbolScore(static_cast<unsigned char>(b));
-    }
-    return scoreThrough(classes, symbolScores, cp1251Text);
+    static const Reading identity = [] {
+        Reading reading;
+        for (int b = 0; b < 256; ++b)
+            readAs(reading, b, static_cast<unsigned char>(b));
+        return reading;
+    }();
+    return scoreThrough(identity, cp1251Text);
 }
 
 bool isCyrillicUtf8(std::string_view bytes) {
@@ -154,7 +172,7 @@ CodePageGuess guessCodePage(std::string_view bytes, std::string_view detectorPic
 
     std::vector<double> scores;
     for (const Page& page : all)
-        scores.push_back(scoreThrough(page.classes, page.symbolScores, bytes));
+        scores.push_back(scoreThrough(page.reading, bytes));
     const double best = *std::max_element(scores.begin(), scores.end());
     std::vector<double> likelihood;
     double total = 0;

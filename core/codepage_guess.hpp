@@ -1,6 +1,6 @@
 #pragma once
 // Which of the code pages of codepage.hpp a text was written in, judged by how
-// Russian or Ukrainian each page's table makes it read.
+// Russian or Ukrainian each page's table makes it read, capitals included.
 
 #include <string>
 #include <string_view>
@@ -36,8 +36,9 @@ struct CodePageGuess {
 [[nodiscard]] CodePageGuess guessCodePage(std::string_view bytes,
                                           std::string_view detectorPick = {});
 
-// The letter-pair score of Windows-1251 text, higher for more natural text:
-// the sum of kLetterPairScores over its neighbouring characters, in nats.
+// The letter-pair score of Windows-1251 text, higher for more natural text: the sum
+// of kLetterPairScores over its neighbouring characters and of kCaseScores over its
+// letters, in nats.
 [[nodiscard]] double letterPairScore(std::string_view cp1251Text);
 
 // True when the text is well-formed UTF-8 (a character cut at its end aside)

@@ -2,6 +2,7 @@
 
 #include "core/codepage.hpp"
 #include "core/decode.hpp"
+#include "core/letter_pairs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,35 @@ TEST(CodePageGuess, TakesTheDetectorsPickOnlyWhenTheLetterPairsFindItAsGood) {
     EXPECT_EQ(guessCodePage(tie, "WINDOWS-1251").ranked[0].name, "WINDOWS-1251");
 }
 
+// Windows-1251 and MacCyrillic share the small letters but "я", which MacCyrillic has
+// where Windows-1251 has "Я": in these texts only the capitals tell them apart.
+TEST(CodePageGuess, CapitalsTellWindows1251FromMacCyrillic) {
+    const char* const texts[] = {
+        "Я знаю, что ты придешь.",          // "Я" starts the text
+        "- Я устал.\n- Я тоже.",            // and lines after a dash
+        "он ушел. Я остался",               // and a sentence
+        "и ты, и я, и все мы",              // a small "я" inside a sentence
+        "моя семья",                        // and at the end of words
+        "ПРОСЬБА НЕ КУРИТЬ. ЗА ДВЕРЬЮ ЯМА", // a capital "Я" among capitals
+    };
+    for (const char* text : texts) {
+        for (const auto& [page, other] :
+             {std::pair{"WINDOWS-1251", "MacCyrillic"}, std::pair{"MacCyrillic", "WINDOWS-1251"}}) {
+            SCOPED_TRACE(std::string(text) + " in " + page);
+            const std::string bytes =
+                encoded(text, page == std::string("MacCyrillic") ? "MACCYRILLIC" : page);
+            // Also when the detector names the other page.
+            for (const char* detectorPick : {"", other}) {
+                const CodePageGuess guess = guessCodePage(bytes, detectorPick);
+                ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
+                EXPECT_TRUE(readsRight(guess.ranked[0].name, page, bytes))
+                    << "guessed " << guess.ranked[0].name << " with the detector's "
+                    << detectorPick;
+            }
+        }
+    }
+}
+
 TEST(CodePageGuess, SaysSoWhenThereIsNothingToGuess) {
     const struct {
         const char* what;
@@ -128,6 +158,13 @@ TEST(CodePageGuess, LetterPairsPreferNaturalText) {
         {"Вот и всё.", "‚от и всЄ."}, // MacCyrillic read as Windows-1251
         {"«Слово»", "»Слово«"},
         {"мышь", "мыъь"},
+        // Capitals where texts have them, and not inside words after a small letter.
+        {"Я знаю.", "я знаю."},
+        {"Он ушел. Я остался.", "Он ушел. я остался."},
+        {"Он ушел.\r\nЯ остался.", "Он ушел.\r\nя остался."},
+        {"моя", "моЯ"},
+        {"НЕ КУРИТЬ", "НЕ кУРИТЬ"},
+        {"Я не", "я не"},
     };
     for (const auto& [natural, garbled] : pairs) {
         SCOPED_TRACE(natural);
@@ -135,6 +172,39 @@ TEST(CodePageGuess, LetterPairsPreferNaturalText) {
     }
     EXPECT_EQ(letterPairScore(""), 0.0);
     EXPECT_LT(letterPairScore("a"), 0.0);
+}
+
+TEST(CodePageGuess, CaseContextFollowsSentencesWordsAndLines) {
+    const std::pair<const char*, CaseContext> cases[] = {
+        {"", kSentenceStart},
+        {"- ", kSentenceStart}, // a dash of dialogue leaves the start as it was
+        {"Конец. ", kSentenceStart},
+        {"Конец?! «", kSentenceStart},
+        {"Конец…\r\n  ", kSentenceStart},
+        {"конец\r\n", kLineStart},
+        {"конец\n\n", kLineStart},
+        {"т.", kRightAfterStop},
+        {"слово ", kWordAfterSmall},
+        {"слово, ", kWordAfterSmall},
+        {"слово\xC2\xA0", kWordAfterSmall}, // a no-break space is a blank
+        {"Я ", kWordAfterInitial},
+        {"ОН ", kWordAfterCapitals},
+        {"в 1999 ", kWordAfterOther},
+        {"сло", kAfterSmall},
+        {"file", kAfterSmall}, // Latin letters set the context too
+        {"кто-", kAfterSmall},
+        {"Я", kAfterInitial},
+        {"ОН", kAfterCapitals},
+        {"ICMP-", kAfterCapitals},
+        {"в 19", kAfterOther},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        CaseContext context = kSentenceStart;
+        for (const char c : utf8ToCp1251(text))
+            context = nextCaseContext(context, caseRole(static_cast<unsigned char>(c)));
+        EXPECT_EQ(context, expected);
+    }
 }
 
 TEST(CodePageGuess, TellsCyrillicUtf8) {

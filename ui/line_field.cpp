@@ -15,7 +15,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <limits>
 
 namespace vexlora::ui {
 namespace {
@@ -48,8 +47,6 @@ QString qtText(const char* text) {
 
 LineField::LineField(QWidget* parent)
     : QLineEdit(parent), baseFont_(font()), defaultPalette_(palette()) {
-    // The default limit of 32767 characters would cut long entries.
-    setMaxLength(std::numeric_limits<int>::max());
     setAcceptDrops(false);
     // A 20-pixel cell shows three characters only without the line edit's frame
     // and margins: the field draws a one-pixel frame, its text starts inside it.
@@ -336,22 +333,27 @@ void LineField::fitText() {
 int LineField::stretchToFit(const QString& shown) const {
     // The text lies between the frame and one column kept free for the caret.
     const qreal room = width() - 3;
-    // Every stretch tried loads a font of its own: each text is measured once.
+    // A single character, as most entries are, is measured without shaping.
+    const QFontMetricsF metrics(baseFont_);
+    const qreal advance = shown.size() == 1 ? metrics.horizontalAdvance(shown.front())
+                                            : metrics.horizontalAdvance(shown);
+    if (advance <= room)
+        return QFont::Unstretched;
+    // Every stretch tried loads a font of its own: each text is narrowed once.
     static QHash<QString, int> found;
     const QString key = shown + u'\n' + baseFont_.key() + u'\n' + QString::number(room);
     if (const auto known = found.constFind(key); known != found.constEnd())
         return *known;
-    const qreal advance = QFontMetricsF(baseFont_).horizontalAdvance(shown);
-    int stretch = QFont::Unstretched;
-    if (advance > room) {
-        QFont narrowed = baseFont_;
-        // Glyphs narrowed by the font engine do not shrink quite in proportion.
-        for (stretch = static_cast<int>(100 * room / advance); stretch > kNarrowest; --stretch) {
-            narrowed.setStretch(stretch);
-            if (QFontMetricsF(narrowed).horizontalAdvance(shown) <= room)
-                break;
-        }
+    // Glyphs narrowed by the font engine do not shrink quite in proportion, so the
+    // proportional stretch is where the search down starts.
+    QFont narrowed = baseFont_;
+    int stretch = static_cast<int>(100 * room / advance);
+    for (; stretch > kNarrowest; --stretch) {
+        narrowed.setStretch(stretch);
+        if (QFontMetricsF(narrowed).horizontalAdvance(shown) <= room)
+            break;
     }
+    stretch = std::max(stretch, kNarrowest);
     found.insert(key, stretch);
     return stretch;
 }

@@ -1,10 +1,12 @@
-// Counts the character-class pairs of UTF-8 text on standard input and writes
-// core/letter_pairs_table.cpp to standard output (see make_letter_pairs.sh). The one
-// argument says where the text came from, for the file's header.
+// Counts the character-class pairs of UTF-8 text on standard input and the case of its
+// letters in each case context, and writes core/letter_pairs_table.cpp to standard output
+// (see make_letter_pairs.sh). The one argument says where the text came from, for the
+// file's header.
 
 #include "core/ansi.hpp"
 #include "core/letter_pairs.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -35,25 +37,37 @@ template <class Visit> void forEachCodePoint(const std::string& text, Visit visi
     }
 }
 
+// Half a count for every class or symbol never seen, so that none is impossible.
+constexpr double kUnseen = 0.5;
+
+// A chance as the tables hold it: 8 times its natural logarithm, rounded.
+int score(double chance) {
+    return static_cast<int>(std::max(std::round(8 * std::log(chance)), -127.0));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string text{std::istreambuf_iterator<char>(std::cin), {}};
     std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount> counts{};
     std::array<double, 128> symbols{};
+    std::array<std::array<double, 2>, kCaseContextCount> cases{};
     int previous = kLineBreakClass;
+    CaseContext context = kSentenceStart;
     forEachCodePoint(text, [&](char32_t codePoint) {
         const int ansi = unicodeToCp1251(codePoint);
-        const int current = followingClass(
-            previous, ansi < 0 ? kLackingClass : letterPairClass(static_cast<unsigned char>(ansi)));
+        const auto byte = static_cast<unsigned char>(ansi);
+        const int current = ansi < 0 ? kLackingClass : letterPairClass(byte);
         counts[previous][current] += 1;
         if (current == kSymbolClass)
-            symbols[ansi - 0x80] += 1;
+            symbols[byte - 0x80] += 1;
         previous = current;
+        const CaseRole role = ansi < 0 ? kOtherCharacter : caseRole(byte);
+        if (role == kSmallLetter || role == kCapitalLetter)
+            cases[context][role == kCapitalLetter] += 1;
+        context = nextCaseContext(context, role);
     });
 
-    // Half a count for every pair or symbol never seen, so that none is impossible.
-    constexpr double kUnseen = 0.5;
     std::printf("// Written by bench/guess/make_letter_pairs.sh; do not edit.\n");
     // The source, cut into comment lines of at most 100 characters.
     std::string line = "// Counted from " + std::to_string(text.size()) + " bytes of UTF-8 text:";
@@ -67,16 +81,35 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", line.c_str());
     std::printf("#include \"letter_pairs.hpp\"\n\nnamespace vexlora {\n\n");
+
+    // Pairs by absolute discounting: each pair seen gives up kDiscount of its count, and
+    // what a class gives up is shared by how common each class is on its own. A class
+    // seen rarely, as the symbols are, is then not followed by every class alike.
+    constexpr double kDiscount = 0.75;
+    std::array<double, kLetterPairClassCount> alone{};
+    double aloneTotal = 0;
+    for (const auto& row : counts) {
+        for (int b = 0; b < kLetterPairClassCount; ++b)
+            alone[b] += row[b];
+    }
+    for (double& count : alone)
+        aloneTotal += count += kUnseen;
     std::printf("const std::array<std::array<std::int8_t, kLetterPairClassCount>, "
                 "kLetterPairClassCount>\n    kLetterPairScores = {{\n");
-    for (int a = 0; a < kLetterPairClassCount; ++a) {
-        double total = 0;
-        for (const double count : counts[a])
-            total += count + kUnseen;
+    for (const auto& row : counts) {
+        double total = 0, seen = 0;
+        for (const double count : row) {
+            total += count;
+            seen += count > 0;
+        }
         std::printf("        {{");
         for (int b = 0; b < kLetterPairClassCount; ++b) {
-            const double score = std::round(8 * std::log((counts[a][b] + kUnseen) / total));
-            std::printf("%s%d", b == 0 ? "" : ",", static_cast<int>(std::max(score, -127.0)));
+            const double shared = alone[b] / aloneTotal;
+            const double chance =
+                total == 0
+                    ? shared
+                    : (std::max(row[b] - kDiscount, 0.0) + kDiscount * seen * shared) / total;
+            std::printf("%s%d", b == 0 ? "" : ",", score(chance));
         }
         std::printf("}},\n");
     }
@@ -89,11 +122,19 @@ int main(int argc, char** argv) {
             symbolTotal += symbols[b - 0x80] + kUnseen;
     }
     for (int b = 0x80; b < 0x100; ++b) {
-        double score = 0;
-        if (letterPairClass(static_cast<unsigned char>(b)) == kSymbolClass)
-            score = std::round(8 * std::log((symbols[b - 0x80] + kUnseen) / symbolTotal));
-        std::printf("%s%d", b == 0x80 ? "" : ",", static_cast<int>(std::max(score, -127.0)));
+        const bool symbol = letterPairClass(static_cast<unsigned char>(b)) == kSymbolClass;
+        std::printf("%s%d", b == 0x80 ? "" : ",",
+                    symbol ? score((symbols[b - 0x80] + kUnseen) / symbolTotal) : 0);
     }
-    std::printf("};\n\n} // namespace vexlora\n");
+    std::printf("};\n\n");
+
+    // One count more for either case, so that neither is impossible in any context.
+    std::printf("const std::array<std::array<std::int8_t, 2>, kCaseContextCount> kCaseScores = "
+                "{{\n");
+    for (const auto& [small, capital] : cases) {
+        const double total = small + capital + 2;
+        std::printf("    {{%d, %d}},\n", score((small + 1) / total), score((capital + 1) / total));
+    }
+    std::printf("}};\n\n} // namespace vexlora\n");
     return 0;
 }

@@ -2,15 +2,18 @@
 // cut into samples of 32 characters and into whole paragraphs, written by iconv in
 // each supported code page, then guessed by the detector alone, by the letter pairs
 // alone and by both as --guess does. A guess is right when its table gives back the
-// text the true page's table gives.
+// text that was written; a text with a character Windows-1251 lacks cannot be given
+// back by any table, and is counted apart as not guessable.
 //   guess_bench FORTUNE_FILE...
 
 #include "charset_detector.hpp"
+#include "core/ansi.hpp"
 #include "core/codepage.hpp"
 #include "core/codepage_guess.hpp"
 #include "core/decode.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iconv.h>
@@ -76,6 +79,12 @@ std::vector<std::string> paragraphs(const std::vector<std::string>& files) {
     return result;
 }
 
+// A text written in one code page: its bytes, and the UTF-8 text they stand for.
+struct Written {
+    std::string bytes;
+    std::string text;
+};
+
 // Writes UTF-8 characters in one code page, leaving out those it lacks.
 class Encoder {
   public:
@@ -94,11 +103,13 @@ class Encoder {
             ::iconv_close(back);
         }
     }
-    [[nodiscard]] std::string encode(const std::vector<std::string>& text) const {
-        std::string result;
+    [[nodiscard]] Written encode(const std::vector<std::string>& text) const {
+        Written result;
         for (const std::string& c : text) {
-            if (const auto found = bytes_.find(c); found != bytes_.end())
-                result += found->second;
+            if (const auto found = bytes_.find(c); found != bytes_.end()) {
+                result.bytes += found->second;
+                result.text += c;
+            }
         }
         return result;
     }
@@ -109,6 +120,7 @@ class Encoder {
 
 struct Tally {
     std::size_t samples = 0;
+    std::size_t unguessable = 0;
     std::array<std::size_t, 3> right{}; // detector, letter pairs, both
 };
 
@@ -118,36 +130,64 @@ struct Page {
     Encoder encoder;
 };
 
-bool readsAs(std::string_view guessed, const std::string& bytes, const std::string& truth,
-             const std::map<std::string_view, SubstitutionTable>& tables) {
-    const auto table = tables.find(guessed);
-    return table != tables.end() && decodeText(table->second, bytes) == truth;
+// Whether the table of page `name` gives back the text that was written.
+bool givesBack(std::string_view name, const Written& written,
+               const std::map<std::string_view, SubstitutionTable>& tables) {
+    const auto table = tables.find(name);
+    return table != tables.end() &&
+           cp1251ToUtf8(decodeText(table->second, written.bytes)) == written.text;
 }
 
 void measure(const std::vector<std::vector<std::string>>& samples, const std::vector<Page>& pages,
              const std::map<std::string_view, SubstitutionTable>& tables,
              std::vector<Tally>& tallies) {
+    const auto guessedName = [](const CodePageGuess& guess) {
+        return guess.outcome == CodePageGuess::Outcome::Guessed ? guess.ranked[0].name
+                                                                : std::string_view();
+    };
     for (std::size_t p = 0; p < pages.size(); ++p) {
         for (const auto& sample : samples) {
-            const std::string bytes = pages[p].encoder.encode(sample);
-            const std::string truth = decodeText(pages[p].table, bytes);
-            const std::string_view detected = detectedCodePage(bytes);
-            const auto guessedName = [](const CodePageGuess& guess) {
-                return guess.outcome == CodePageGuess::Outcome::Guessed ? guess.ranked[0].name
-                                                                        : std::string_view();
-            };
+            const Written written = pages[p].encoder.encode(sample);
             Tally& tally = tallies[p];
             ++tally.samples;
-            tally.right[0] += readsAs(detected, bytes, truth, tables);
-            tally.right[1] += readsAs(guessedName(guessCodePage(bytes)), bytes, truth, tables);
+            if (!givesBack(pages[p].name, written, tables)) {
+                ++tally.unguessable;
+                continue;
+            }
+            const std::string_view detected = detectedCodePage(written.bytes);
+            tally.right[0] += givesBack(detected, written, tables);
+            tally.right[1] += givesBack(guessedName(guessCodePage(written.bytes)), written, tables);
             tally.right[2] +=
-                readsAs(guessedName(guessCodePage(bytes, detected)), bytes, truth, tables);
+                givesBack(guessedName(guessCodePage(written.bytes, detected)), written, tables);
         }
     }
 }
 
-double percent(std::size_t part, std::size_t whole) {
-    return whole == 0 ? 0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+// The share right of the guessable samples, rounded down so that a miss never shows
+// as 100.00%.
+double percent(std::size_t part, const Tally& tally) {
+    const std::size_t whole = tally.samples - tally.unguessable;
+    return whole == 0
+               ? 0
+               : std::floor(10000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 100;
+}
+
+void add(Tally& total, const Tally& part) {
+    total.samples += part.samples;
+    total.unguessable += part.unguessable;
+    for (std::size_t m = 0; m < total.right.size(); ++m)
+        total.right[m] += part.right[m];
+}
+
+void printRow(const char* name, const Tally& s, const Tally& w) {
+    std::printf("%-14s %8.2f%% %8.2f%% %8.2f%% %5zu   %8.2f%% %8.2f%% %8.2f%% %5zu\n", name,
+                percent(s.right[0], s), percent(s.right[1], s), percent(s.right[2], s),
+                s.unguessable, percent(w.right[0], w), percent(w.right[1], w),
+                percent(w.right[2], w), w.unguessable);
+}
+
+[[nodiscard]] std::size_t wrong(const Tally& tally, int method) {
+    return tally.samples - tally.unguessable - tally.right[method];
 }
 
 } // namespace
@@ -184,46 +224,28 @@ int main(int argc, char** argv) {
     measure(shortSamples, pages, tables, shortTallies);
     measure(paragraphSamples, pages, tables, paragraphTallies);
 
-    std::printf("%zu samples of %zu characters, %zu paragraphs, per code page\n",
+    std::printf("%zu samples of %zu characters, %zu paragraphs, per code page; share guessed "
+                "right of those a table can give back, and how many none can\n",
                 shortSamples.size(), kShortLength, paragraphSamples.size());
-    std::printf("%-14s %9s %9s %9s   %9s %9s %9s\n", "", "32 chars", "", "", "paragraphs", "", "");
-    std::printf("%-14s %9s %9s %9s   %9s %9s %9s\n", "code page", "uchardet", "pairs", "--guess",
-                "uchardet", "pairs", "--guess");
+    std::printf("%-14s %9s %9s %9s %5s   %9s %9s %9s %5s\n", "", "32 chars", "", "", "",
+                "paragraphs", "", "", "");
+    std::printf("%-14s %9s %9s %9s %5s   %9s %9s %9s %5s\n", "code page", "uchardet", "pairs",
+                "--guess", "none", "uchardet", "pairs", "--guess", "none");
     Tally shortTotal, paragraphTotal;
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        const Tally& s = shortTallies[p];
-        const Tally& w = paragraphTallies[p];
-        std::printf("%-14s %8.2f%% %8.2f%% %8.2f%%   %8.2f%% %8.2f%% %8.2f%%\n",
-                    pages[p].name.c_str(), percent(s.right[0], s.samples),
-                    percent(s.right[1], s.samples), percent(s.right[2], s.samples),
-                    percent(w.right[0], w.samples), percent(w.right[1], w.samples),
-                    percent(w.right[2], w.samples));
-        shortTotal.samples += s.samples;
-        paragraphTotal.samples += w.samples;
-        for (int m = 0; m < 3; ++m) {
-            shortTotal.right[m] += s.right[m];
-            paragraphTotal.right[m] += w.right[m];
-        }
+        printRow(pages[p].name.c_str(), shortTallies[p], paragraphTallies[p]);
+        add(shortTotal, shortTallies[p]);
+        add(paragraphTotal, paragraphTallies[p]);
     }
-    std::printf("%-14s %8.2f%% %8.2f%% %8.2f%%   %8.2f%% %8.2f%% %8.2f%%\n", "all",
-                percent(shortTotal.right[0], shortTotal.samples),
-                percent(shortTotal.right[1], shortTotal.samples),
-                percent(shortTotal.right[2], shortTotal.samples),
-                percent(paragraphTotal.right[0], paragraphTotal.samples),
-                percent(paragraphTotal.right[1], paragraphTotal.samples),
-                percent(paragraphTotal.right[2], paragraphTotal.samples));
+    printRow("all", shortTotal, paragraphTotal);
     std::printf("wrong guesses: uchardet %zu, pairs %zu, --guess %zu of 32 characters; "
                 "uchardet %zu, pairs %zu, --guess %zu of paragraphs\n",
-                shortTotal.samples - shortTotal.right[0], shortTotal.samples - shortTotal.right[1],
-                shortTotal.samples - shortTotal.right[2],
-                paragraphTotal.samples - paragraphTotal.right[0],
-                paragraphTotal.samples - paragraphTotal.right[1],
-                paragraphTotal.samples - paragraphTotal.right[2]);
-    const double shortRate = percent(shortTotal.right[2], shortTotal.samples);
-    const double paragraphRate = percent(paragraphTotal.right[2], paragraphTotal.samples);
-    std::printf("--guess: %.2f%% of 32-character samples (target 99.5: %s), %.2f%% of paragraphs "
-                "(target 100: %s)\n",
-                shortRate, shortRate >= 99.5 ? "met" : "MISSED", paragraphRate,
-                paragraphRate >= 100 ? "met" : "MISSED");
+                wrong(shortTotal, 0), wrong(shortTotal, 1), wrong(shortTotal, 2),
+                wrong(paragraphTotal, 0), wrong(paragraphTotal, 1), wrong(paragraphTotal, 2));
+    const double shortRate = percent(shortTotal.right[2], shortTotal);
+    std::printf("--guess: %.2f%% of 32-character samples (target 99.5: %s), %zu paragraphs wrong "
+                "(target 0: %s)\n",
+                shortRate, shortRate >= 99.5 ? "met" : "MISSED", wrong(paragraphTotal, 2),
+                wrong(paragraphTotal, 2) == 0 ? "met" : "MISSED");
     return 0;
 }

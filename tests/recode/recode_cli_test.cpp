@@ -615,6 +615,11 @@ TEST_F(RecodeCli, GuessesTheCodePageOfFixedTexts) {
     const Outcome ukrainian = run(
         {"--guess"}, encoded("Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!", "KOI8-U"));
     EXPECT_EQ(ukrainian.out.rfind("KOI8-U  koi8-u.charset  ", 0), 0u) << ukrainian.out;
+    // A capital "Я" tells Windows-1251 from MacCyrillic, which reads that byte as "я".
+    const std::string capital = "Я знаю, что ты придешь.\n";
+    EXPECT_EQ(run({"--guess"}, encoded(capital, "WINDOWS-1251")).out.rfind("WINDOWS-1251  ", 0),
+              0u);
+    EXPECT_EQ(run({"--guess"}, encoded(capital, "MACCYRILLIC")).out.rfind("MacCyrillic  ", 0), 0u);
 }
 
 TEST_F(RecodeCli, SaysSoWhenThereIsNoCodePageToGuess) {
