@@ -5,8 +5,8 @@
 //   window_bench [--runs N]   every figure, on the platform QT_QPA_PLATFORM names
 //   window_bench --keystroke MB   the keystroke alone, with MB megabytes of input, for profiling
 // Loading, start-up and memory figures come from fresh child processes of this
-// program (--load, --first-paint, --cell-edits), started the way the real program
-// starts.
+// program (--painted, --cell-edits), started the way the real program starts; --bare-label
+// is the least a Qt window showing text costs, for comparison.
 
 #include "core/heap_policy.hpp"
 #include "ui/dialogs.hpp"
@@ -16,6 +16,7 @@
 #include "ui/text_pane.hpp"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -177,8 +178,33 @@ double timeMs(int runs, const std::function<void()>& prepare, const std::functio
 
 // ---- Children
 
-// Starts the program with `file` (or none) and reports, once the output pane has
-// been painted, the monotonic time, the peak resident KiB and the messages shown.
+// Reports, once `widget` has been painted and the paint flushed, the monotonic time, the
+// peak resident KiB and what `messages` gives, then ends the event loop.
+class FirstPaintReport : public QObject {
+  public:
+    FirstPaintReport(QWidget* widget, std::function<int()> messages)
+        : messages_(std::move(messages)) {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !reported_) {
+            reported_ = true;
+            QTimer::singleShot(0, [this] {
+                std::printf("%lld %ld %d\n", nowNs(), peakKiB(), messages_());
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+  private:
+    std::function<int()> messages_;
+    bool reported_ = false;
+};
+
+// Starts the program with `file` (or none) and reports its first paint of the output pane.
 int paintedChild(int argc, char** argv, const char* file) {
     // A bound on the address space, to see a file larger than memory refused.
     if (const char* bound = std::getenv("VEXLORA_BENCH_AS_MIB")) {
@@ -188,25 +214,19 @@ int paintedChild(int argc, char** argv, const char* file) {
     }
     QApplication application(argc, argv);
     ProgramUnderTest program;
-    struct PaintWatch : QObject {
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint && !reported) {
-                reported = true;
-                // Once this paint is done and flushed.
-                QTimer::singleShot(0, [this] {
-                    std::printf("%lld %ld %d\n", nowNs(), peakKiB(), program->messages());
-                    std::fflush(stdout);
-                    QCoreApplication::exit(0);
-                });
-            }
-            return false;
-        }
-        ProgramUnderTest* program = nullptr;
-        bool reported = false;
-    } watch;
-    watch.program = &program;
-    program.pane("OutputPane")->viewport()->installEventFilter(&watch);
+    const FirstPaintReport report(program.pane("OutputPane")->viewport(),
+                                  [&program] { return program.messages(); });
     program.start(file != nullptr ? std::optional<std::string>(file) : std::nullopt);
+    return QApplication::exec();
+}
+
+// The least a Qt window that shows text costs on this platform: one label, no program.
+int bareLabelChild(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QLabel label(QStringLiteral("Съешь же ещё этих мягких французских булок"));
+    label.resize(1000, 640);
+    const FirstPaintReport report(&label, [] { return 0; });
+    label.show();
     return QApplication::exec();
 }
 
@@ -257,14 +277,13 @@ struct Loaded {
     int messages = 0;
 };
 
-// A fresh process given `file`, from its start to the painted content; median of `runs`.
-Loaded loadFresh(const QString& file, int runs, const QStringList& environment = {}) {
+// A fresh child started with `arguments`, from its start to its first paint; median of `runs`.
+Loaded paintedFresh(const QStringList& arguments, int runs, const QStringList& environment = {}) {
     std::vector<double> times, peaks;
     Loaded loaded;
     for (int i = 0; i < runs; ++i) {
         long long started = 0;
-        const QStringList report =
-            runChild({QStringLiteral("--painted"), file}, &started, environment);
+        const QStringList report = runChild(arguments, &started, environment);
         if (report.size() != 3)
             return {-1, -1, -1};
         times.push_back(static_cast<double>(report[0].toLongLong() - started) / 1e6);
@@ -274,6 +293,14 @@ Loaded loadFresh(const QString& file, int runs, const QStringList& environment =
     loaded.ms = median(times);
     loaded.peakMiB = median(peaks);
     return loaded;
+}
+
+// The program started with `file`, or with no parameter when it is empty.
+Loaded loadFresh(const QString& file, int runs, const QStringList& environment = {}) {
+    QStringList arguments{QStringLiteral("--painted")};
+    if (!file.isEmpty())
+        arguments << file;
+    return paintedFresh(arguments, runs, environment);
 }
 
 void keystrokeToOutput(int runs, std::size_t megabytes, double goal) {
@@ -322,6 +349,8 @@ int main(int argc, char** argv) {
     vexlora::keepLargeBlocksForReuse();
     if (argc > 1 && std::strcmp(argv[1], "--painted") == 0)
         return paintedChild(argc, argv, argc > 2 ? argv[2] : nullptr);
+    if (argc > 1 && std::strcmp(argv[1], "--bare-label") == 0)
+        return bareLabelChild(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--cell-edits") == 0)
         return cellEditsChild(argc, argv, argv[2]);
     int runs = 15;
@@ -348,6 +377,8 @@ int main(int argc, char** argv) {
     const Loaded none = loadFresh(QString(), runs);
     const Loaded prose10 = loadFresh(ten, fresh);
     verdict("start to first paint, no file", none.ms, "ms", 80);
+    std::printf("%-58s %9.1f ms\n", "  a bare Qt window with one label, for comparison",
+                paintedFresh({QStringLiteral("--bare-label")}, runs).ms);
     verdict("load 10 MB of text, fresh process, to content painted", prose10.ms, "ms", 150);
     verdict("peak RSS with 10 MB loaded", prose10.peakMiB, "MiB", 90);
     std::printf("%-58s %9.1f MiB\n", "peak RSS of the idle window", none.peakMiB);
