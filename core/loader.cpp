@@ -24,8 +24,8 @@ AnsiText loadedText(const SubstitutionTable& table, std::string_view fileBytes) 
     // Loading is decoding through the cells' texts with the line breaks kept.
     SubstitutionTable throughCells;
     throughCells.entries = table.cells;
-    throughCells.entries['\r'] = "\r";
-    throughCells.entries['\n'] = "\n";
+    throughCells.entries['\r'].assign(1, '\r');
+    throughCells.entries['\n'].assign(1, '\n');
     return decodeText(throughCells, fileBytes);
 }
 
