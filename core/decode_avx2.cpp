@@ -1,8 +1,8 @@
 // The AVX2 kernel: 32 input bytes at a time through a byte lookup built from
 // shuffles of 16-byte rows; in blocks holding bytes whose entry is not one byte
 // long, those bytes go through their slots and the runs between them are copied
-// from the lookup. Input dense in such bytes goes to the shuffle expansion of short
-// entries where the table allows it.
+// from the lookup, or, where every entry fits 4 bytes, each half block holding such
+// bytes goes byte by byte through the entries' words.
 
 #include "decode_paths.hpp"
 
@@ -154,6 +154,24 @@ VEXLORA_AVX2 char* copyBlockWithSpecials(const DecodePlan& plan, const unsigned 
                                 out);
 }
 
+// A block with special bytes of a table whose entries fit words: each half with special bytes
+// has every byte through its word, which takes no branch per special byte (their count varies
+// from half to half and the branch on it would often be mispredicted).
+[[gnu::always_inline]] VEXLORA_AVX2 inline char*
+copyBlockThroughWords(const DecodePlan& plan, const unsigned char* in, __m256i mapped,
+                      std::uint32_t special, char* out) {
+    const __m128i halves[2] = {_mm256_castsi256_si128(mapped), _mm256_extracti128_si256(mapped, 1)};
+    for (std::size_t h = 0; h < 2; ++h) {
+        if ((special >> (16 * h) & 0xFFFF) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), halves[h]);
+            out += kBlock / 2;
+        } else {
+            out = copyWordEntries(plan, in + 16 * h, kBlock / 2, out);
+        }
+    }
+    return out;
+}
+
 // The decoded size through the plan's length sets, whose bytes are counted in byte lanes and
 // summed every kBlocksPerSum blocks.
 constexpr std::size_t kBlocksPerSum = 255;
@@ -252,30 +270,46 @@ VEXLORA_AVX2 std::size_t avx2DecodedSize(const DecodePlan& plan, std::string_vie
     return clean + lanes[0] + lanes[1] + lanes[2] + lanes[3] + sumLengths(plan, in + i, n - i);
 }
 
-VEXLORA_AVX2 void avx2DecodeInto(const DecodePlan& plan, std::string_view input, char* out) {
-    if (suitsShortEntries(plan, input)) {
-        shortEntriesDecodeInto(plan, input, out);
-        return;
-    }
-    const bool fewChangedRows = plan.changedRowCount <= kFewChangedRows;
+// The blocks of the input, each through the lookup of the few rows the table changes or of
+// all rows; those with special bytes through words where the entries fit them. Each choice is
+// its own loop, so that the loop of words holds no call (the slots' copy of long entries),
+// around which the lookups' rows would leave their registers.
+template <bool FewChangedRows, bool ThroughWords>
+VEXLORA_AVX2 void decodeBlocks(const DecodePlan& plan, const unsigned char* in, std::size_t n,
+                               char* out) {
     const Rows bytes = rowsOf(plan.byteOf);
     const ChangedRows changed = changedRowsOf(plan);
     const SpecialSet specialSet = specialSetOf(plan);
-    const auto* in = reinterpret_cast<const unsigned char*>(input.data());
-    const std::size_t n = input.size();
     std::size_t i = 0;
     for (; i + kBlock <= n; i += kBlock) {
         const __m256i x = load(in + i);
-        const __m256i mapped = fewChangedRows ? lookupChanged(changed, x) : lookup(bytes, x);
+        const __m256i mapped = FewChangedRows ? lookupChanged(changed, x) : lookup(bytes, x);
         const std::uint32_t special = plan.allOneByte ? 0 : specialBits(specialSet, x);
         if (special != 0) {
-            out = copyBlockWithSpecials(plan, in + i, mapped, special, out);
+            out = ThroughWords ? copyBlockThroughWords(plan, in + i, mapped, special, out)
+                               : copyBlockWithSpecials(plan, in + i, mapped, special, out);
             continue;
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), mapped);
         out += kBlock;
     }
     copyEntries(plan, in + i, n - i, out);
+}
+
+VEXLORA_AVX2 void avx2DecodeInto(const DecodePlan& plan, std::string_view input, char* out) {
+    const auto* in = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t n = input.size();
+    const bool words = plan.entriesFitWords;
+    if (plan.changedRowCount <= kFewChangedRows) {
+        if (words)
+            decodeBlocks<true, true>(plan, in, n, out);
+        else
+            decodeBlocks<true, false>(plan, in, n, out);
+    } else if (words) {
+        decodeBlocks<false, true>(plan, in, n, out);
+    } else {
+        decodeBlocks<false, false>(plan, in, n, out);
+    }
 }
 
 } // namespace

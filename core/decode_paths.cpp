@@ -1,6 +1,7 @@
 #include "decode_paths.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vexlora::decode_paths {
 
@@ -90,6 +91,13 @@ DecodePlan::DecodePlan(const SubstitutionTable& source)
         length[b] = entry.size();
         lengthByte[b] = static_cast<unsigned char>(std::min<std::size_t>(entry.size(), 255));
         lengthsFitBytes = lengthsFitBytes && entry.size() <= 255;
+        if (entry.size() <= 4) {
+            std::uint32_t bytes = 0;
+            std::memcpy(&bytes, entry.data(), entry.size());
+            words[b] = bytes | std::uint64_t{entry.size()} << 32;
+        } else {
+            entriesFitWords = false;
+        }
         if (entry.size() == 1) {
             byteOf[b] = static_cast<unsigned char>(entry[0]);
             slots[b][0] = entry[0];

@@ -89,6 +89,10 @@ struct DecodePlan {
     std::array<unsigned char, 16> highHalf{};
     bool allOneByte = true;
     std::array<std::array<char, kSlotSize>, 256> slots{};
+    // Where no entry is longer than 4 bytes: each entry's bytes in the low 4 bytes of a word,
+    // its length above them, so that one load gives both.
+    std::array<std::uint64_t, 256> words{};
+    bool entriesFitWords = true;
     ShortEntries shortEntries;
     LengthSets lengthSets;
 };
@@ -116,7 +120,7 @@ extern const Kernel kAvx2Kernel;
 [[nodiscard]] bool suitsShortEntries(const DecodePlan& plan, std::string_view input);
 
 // The shuffle expansion of tables with short entries (plan.shortEntries.usable), 16 input
-// bytes at a time; the SSSE3 and AVX2 kernels hand such tables to it.
+// bytes at a time; the SSSE3 kernel hands such tables to it.
 void shortEntriesDecodeInto(const DecodePlan& plan, std::string_view input, char* out);
 
 #endif
@@ -147,9 +151,21 @@ inline char* copyEntry(const DecodePlan& plan, unsigned char b, char* out) {
     return out + len;
 }
 
-inline char* copyEntries(const DecodePlan& plan, const unsigned char* in, std::size_t n,
-                         char* out) {
-    // The input is read eight bytes at a time: a byte load right behind each slot
+// An entry of at most 4 bytes: its word's 4 bytes stored, then a step by its length, which
+// takes one load and no branch.
+[[gnu::always_inline]] inline char* copyWordEntry(const DecodePlan& plan, unsigned char b,
+                                                  char* out) {
+    const std::uint64_t word = plan.words[b];
+    const auto bytes = static_cast<std::uint32_t>(word);
+    std::memcpy(out, &bytes, sizeof bytes);
+    return out + (word >> 32);
+}
+
+// Inlined, so that the kernels' calls for one block unroll.
+template <typename CopyOne>
+[[gnu::always_inline]] inline char* copyEach(const unsigned char* in, std::size_t n, char* out,
+                                             CopyOne copyOne) {
+    // The input is read eight bytes at a time: a byte load right behind each entry's
     // store stalls when input and output lie at the same offset in their pages.
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -157,12 +173,27 @@ inline char* copyEntries(const DecodePlan& plan, const unsigned char* in, std::s
         std::memcpy(&word, in + i, 8);
         for (unsigned k = 0; k < 8; ++k) {
             const unsigned shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
-            out = copyEntry(plan, static_cast<unsigned char>(word >> shift), out);
+            out = copyOne(static_cast<unsigned char>(word >> shift), out);
         }
     }
     for (; i < n; ++i)
-        out = copyEntry(plan, in[i], out);
+        out = copyOne(in[i], out);
     return out;
+}
+
+// Only for tables whose entries fit words.
+[[gnu::always_inline]] inline char* copyWordEntries(const DecodePlan& plan, const unsigned char* in,
+                                                    std::size_t n, char* out) {
+    return copyEach(in, n, out,
+                    [&plan](unsigned char b, char* at) { return copyWordEntry(plan, b, at); });
+}
+
+[[gnu::always_inline]] inline char* copyEntries(const DecodePlan& plan, const unsigned char* in,
+                                                std::size_t n, char* out) {
+    if (plan.entriesFitWords)
+        return copyWordEntries(plan, in, n, out);
+    return copyEach(in, n, out,
+                    [&plan](unsigned char b, char* at) { return copyEntry(plan, b, at); });
 }
 
 } // namespace vexlora::decode_paths

@@ -131,6 +131,18 @@ SubstitutionTable shortEntriesTable(std::mt19937& random, int endings, int rows)
     return table;
 }
 
+// Every byte with an entry of 0 to 4 bytes, NUL bytes among them: copied as 4-byte words
+// whatever their length, in every row, too many for the shuffle expansion.
+SubstitutionTable randomWordsTable(std::mt19937& random) {
+    SubstitutionTable table;
+    std::uniform_int_distribution<std::size_t> length(0, 4);
+    const std::string alphabet = std::string("\0\0", 2) + test::allBytes();
+    for (int b = 0; b < 256; ++b)
+        setEntry(table, static_cast<unsigned char>(b),
+                 test::randomText(random, length(random), alphabet));
+    return table;
+}
+
 struct NamedTable {
     std::string name;
     SubstitutionTable table;
@@ -154,6 +166,9 @@ std::vector<NamedTable> tablesToTry() {
         tables.push_back({"random mixed " + std::to_string(i), randomMixedTable(random)});
     }
     tables.push_back({"transliteration-like", transliterationLikeTable()});
+    for (int i = 0; i < 2; ++i)
+        tables.push_back(
+            {"random entries of 0 to 4 bytes " + std::to_string(i), randomWordsTable(random)});
     for (const int endings : {1, 14, 15}) {
         for (const int rows : {1, 8, 9}) {
             tables.push_back(
@@ -220,9 +235,13 @@ TEST_P(DecodeKernel, HandlesALoneSpecialByteAtEveryPosition) {
     const SubstitutionTable identity = identityTable();
     SubstitutionTable withEmpty = identity;
     setEntry(withEmpty, 0xFF, "");
-    const NamedTable tables[] = {{"identity, NUL", identity}, {"empty 0xFF", withEmpty}};
-    const char specials[] = {'\0', '\xFF'};
-    for (std::size_t t = 0; t < 2; ++t) {
+    // As long as a word holds, so that its store reaches furthest past a block or the end.
+    SubstitutionTable withFourBytes = identity;
+    setEntry(withFourBytes, 0xFF, "shch");
+    const NamedTable tables[] = {
+        {"identity, NUL", identity}, {"empty 0xFF", withEmpty}, {"four-byte 0xFF", withFourBytes}};
+    const char specials[] = {'\0', '\xFF', '\xFF'};
+    for (std::size_t t = 0; t < std::size(tables); ++t) {
         std::mt19937 random(11);
         const std::string clean = oneByteAlphabet(tables[t].table);
         const std::string base = test::randomText(random, 100, clean);
