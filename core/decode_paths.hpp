@@ -140,6 +140,22 @@ void shortEntriesDecodeInto(const DecodePlan& plan, std::string_view input, char
     return total;
 }
 
+// A kernel's count of the bytes of the length sets in whole blocks, one per number of sets.
+using BlockCounters =
+    std::array<std::size_t (*)(const LengthSets&, const unsigned char*, std::size_t),
+               LengthSets::kMost>;
+
+// The decoded size through the plan's length sets: whole blocks by the kernel's counters,
+// the rest byte by byte.
+[[nodiscard]] inline std::size_t countedDecodedSize(const DecodePlan& plan, const unsigned char* in,
+                                                    std::size_t n, std::size_t block,
+                                                    const BlockCounters& counters) {
+    const std::size_t blocks = n - n % block;
+    const std::size_t sets = plan.lengthSets.count;
+    const std::size_t size = sets == 0 ? blocks : counters[sets - 1](plan.lengthSets, in, blocks);
+    return size + sumLengths(plan, in + blocks, n - blocks);
+}
+
 // Copies each entry as a fixed-size slot, then steps by its real length, so the
 // common short entries take no branch on their length.
 inline char* copyEntry(const DecodePlan& plan, unsigned char b, char* out) {

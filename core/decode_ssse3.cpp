@@ -132,28 +132,9 @@ VEXLORA_SSSE3 std::size_t countedSize(const LengthSets& sets, const unsigned cha
     return static_cast<std::size_t>(static_cast<long>(i) + extra);
 }
 
-VEXLORA_SSSE3 std::size_t countedDecodedSize(const DecodePlan& plan, const unsigned char* in,
-                                             std::size_t n) {
-    const std::size_t blocks = n - n % kBlock;
-    std::size_t size = blocks;
-    switch (plan.lengthSets.count) {
-    case 0:
-        break;
-    case 1:
-        size = countedSize<1>(plan.lengthSets, in, blocks);
-        break;
-    case 2:
-        size = countedSize<2>(plan.lengthSets, in, blocks);
-        break;
-    case 3:
-        size = countedSize<3>(plan.lengthSets, in, blocks);
-        break;
-    default:
-        size = countedSize<LengthSets::kMost>(plan.lengthSets, in, blocks);
-        break;
-    }
-    return size + sumLengths(plan, in + blocks, n - blocks);
-}
+// One count per number of length sets, so that each one's loop unrolls.
+constexpr BlockCounters kBlockCounters{countedSize<1>, countedSize<2>, countedSize<3>,
+                                       countedSize<LengthSets::kMost>};
 
 VEXLORA_SSSE3 std::size_t ssse3DecodedSize(const DecodePlan& plan, std::string_view input) {
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
@@ -161,7 +142,7 @@ VEXLORA_SSSE3 std::size_t ssse3DecodedSize(const DecodePlan& plan, std::string_v
     if (plan.allOneByte)
         return n;
     if (plan.lengthSets.usable)
-        return countedDecodedSize(plan, in, n);
+        return countedDecodedSize(plan, in, n, kBlock, kBlockCounters);
     if (!plan.lengthsFitBytes)
         return sumLengths(plan, in, n);
     // The lengths of a block with special bytes are looked up as bytes and summed
