@@ -19,23 +19,17 @@ constexpr std::size_t kPiece = std::size_t{64} << 10;
     return text.substr(index * kPiece, kPiece);
 }
 
-// Lines up to this width are copied as one fixed block each, so narrow widths
-// cost no call per line; lines narrower than kBlockedLine in such blocks, the last one
-// ending where the line ends, which measured faster than a call per line. Wider ones are
-// appended as they are, which spares the zero fill of a resize.
+// Lines up to this width are copied as one fixed block each, so narrow widths cost no call
+// per line; wider ones are appended as they are, which spares the zero fill of a resize.
 constexpr std::size_t kShortLine = 16;
+// Lines narrower than this are moved where they stand in blocks of kShortLine bytes, which
+// measured faster than a call per line.
 constexpr std::size_t kBlockedLine = 256;
 
-void copyInBlocks(char* dst, const char* src, std::size_t length) {
-    std::size_t k = 0;
-    for (; k + kShortLine < length; k += kShortLine)
-        std::memcpy(dst + k, src + k, kShortLine);
-    std::memcpy(dst + length - kShortLine, src + length - kShortLine, kShortLine);
-}
-
-// Appends text cut at `width` (below kBlockedLine), the current line already holding
+// Appends text cut at `width` (up to kShortLine), the current line already holding
 // `column` bytes.
-void appendCutLines(std::string_view text, std::size_t width, std::size_t& column, AnsiText& out) {
+void appendShortLines(std::string_view text, std::size_t width, std::size_t& column,
+                      AnsiText& out) {
     const std::size_t at = out.size();
     const std::size_t grown = text.size() + 2 * ((column + text.size()) / width);
     out.resize(at + grown + kShortLine);
@@ -55,13 +49,8 @@ void appendCutLines(std::string_view text, std::size_t width, std::size_t& colum
         endLine(take);
         column = 0;
     }
-    if (width <= kShortLine) {
-        for (; left >= kShortLine; endLine(width))
-            std::memcpy(dst, src, kShortLine);
-    } else {
-        for (; left >= width; endLine(width))
-            copyInBlocks(dst, src, width);
-    }
+    for (; left >= kShortLine; endLine(width))
+        std::memcpy(dst, src, kShortLine);
     for (; left >= width; endLine(width))
         std::memcpy(dst, src, width);
     if (left > 0)
@@ -174,12 +163,12 @@ void LineWrapper::feed(std::string_view text, AnsiText& out) {
     // Lines cannot outnumber the bytes, so this bound never depends on the width alone.
     const std::size_t breaks = (column_ + text.size()) / width_;
     out.reserve(out.size() + text.size() + 2 * breaks + kShortLine + 2);
-    if (width_ >= kBlockedLine) {
+    if (width_ > kShortLine) {
         appendLongLines(text, width_, column_, out);
         return;
     }
     for (std::size_t p = 0; p * kPiece < text.size(); ++p)
-        appendCutLines(piece(text, p), width_, column_, out);
+        appendShortLines(piece(text, p), width_, column_, out);
 }
 
 void LineWrapper::wrapInPlace(AnsiText& text) {
