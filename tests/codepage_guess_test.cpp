@@ -3,30 +3,16 @@
 #include "core/codepage.hpp"
 #include "core/decode.hpp"
 #include "core/letter_pairs.hpp"
+#include "support/iconv_text.hpp"
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <string>
 
 using namespace vexlora;
+using vexlora::test::encoded;
 
 namespace {
-
-// UTF-8 text written in a code page by the C library, as another program would write it.
-std::string encoded(const std::string& utf8, const char* page) {
-    const iconv_t cd = ::iconv_open(page, "UTF-8");
-    std::string out(utf8.size() * 2, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t converted = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    ::iconv_close(cd);
-    EXPECT_NE(converted, static_cast<std::size_t>(-1)) << page;
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 // Whether the guessed page reads the bytes as the true one does.
 bool readsRight(std::string_view guessed, std::string_view truth, const std::string& bytes) {

@@ -4,6 +4,7 @@
 #include "core/codepage.hpp"
 #include "core/decode.hpp"
 #include "core/translit.hpp"
+#include "support/iconv_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iconv.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -27,6 +27,7 @@
 #include <vector>
 
 using namespace vexlora;
+using vexlora::test::encoded;
 
 namespace {
 
@@ -551,20 +552,6 @@ TEST_F(RecodeCli, ReportsAFullOutputDevice) {
     ::close(full);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vexlora-recode: write error: No space left on device\n");
-}
-
-// Russian text in another code page, as the C library writes it.
-std::string encoded(const std::string& utf8, const char* page) {
-    const iconv_t cd = ::iconv_open(page, "UTF-8");
-    std::string out(utf8.size() * 2, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    EXPECT_NE(::iconv(cd, &in, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1));
-    ::iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
 }
 
 const std::string kPoem = "Мороз и солнце; день чудесный!\nЕще ты дремлешь, друг прелестный -\n"
