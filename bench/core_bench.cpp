@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 using namespace vexlora;
 
@@ -254,6 +255,12 @@ void lineWrapperReused(benchmark::State& state, std::int32_t width) {
     countBytes(state, input.size());
 }
 
+// Every figure in wall time: the decoding of large texts shares its work among threads,
+// whose time the process's CPU clock would not show as the user's wait.
+template <typename... Args> void timed(Args&&... args) {
+    benchmark::RegisterBenchmark(std::forward<Args>(args)...)->UseRealTime();
+}
+
 void registerAll() {
     static const SubstitutionTable identity = identityTable();
     static const SubstitutionTable layout = layoutTable();
@@ -267,38 +274,32 @@ void registerAll() {
                   {"mixed", mixed},
                   {"translit", transliteration}};
 
-    benchmark::RegisterBenchmark("memcpy", memcpyBaseline);
-    benchmark::RegisterBenchmark("memcpy/fresh", freshCopy);
+    timed("memcpy", memcpyBaseline);
+    timed("memcpy/fresh", freshCopy);
     for (const auto& t : tables) {
-        benchmark::RegisterBenchmark((std::string("decodeText/") + t.name).c_str(), decodeTextFresh,
-                                     t.table);
-        benchmark::RegisterBenchmark((std::string("decodeAppend/") + t.name).c_str(),
-                                     decodeAppendReused, t.table);
-        benchmark::RegisterBenchmark((std::string("decodeAppend64k/") + t.name).c_str(),
-                                     decodeAppendChunked, t.table);
+        timed((std::string("decodeText/") + t.name).c_str(), decodeTextFresh, t.table);
+        timed((std::string("decodeAppend/") + t.name).c_str(), decodeAppendReused, t.table);
+        timed((std::string("decodeAppend64k/") + t.name).c_str(), decodeAppendChunked, t.table);
         for (const decode_paths::Kernel& kernel : decode_paths::availableKernels())
-            benchmark::RegisterBenchmark(
-                (std::string("kernel/") + kernel.name + "/" + t.name).c_str(), decodeKernel,
-                t.table, kernel);
+            timed((std::string("kernel/") + kernel.name + "/" + t.name).c_str(), decodeKernel,
+                  t.table, kernel);
     }
     for (const caps_kernels::Kernel& kernel : caps_kernels::availableKernels()) {
         const std::string suffix = std::string("/") + kernel.name;
-        benchmark::RegisterBenchmark(("capitalise/sentences" + suffix).c_str(), capitalise,
-                                     CapsMode::Sentences, kernel);
-        benchmark::RegisterBenchmark(("capitalise/words" + suffix).c_str(), capitalise,
-                                     CapsMode::Words, kernel);
+        timed(("capitalise/sentences" + suffix).c_str(), capitalise, CapsMode::Sentences, kernel);
+        timed(("capitalise/words" + suffix).c_str(), capitalise, CapsMode::Words, kernel);
     }
-    benchmark::RegisterBenchmark("cp1251ToUtf8", toUtf8);
-    benchmark::RegisterBenchmark("utf8ToCp1251", fromUtf8);
+    timed("cp1251ToUtf8", toUtf8);
+    timed("utf8ToCp1251", fromUtf8);
     for (const std::int32_t width : {80, 1, 2147483647}) {
         const std::string number = std::to_string(width);
-        benchmark::RegisterBenchmark(("wrapLines/" + number).c_str(), wrapLinesFresh, width);
-        benchmark::RegisterBenchmark(("LineWrapper/" + number).c_str(), lineWrapperReused, width);
+        timed(("wrapLines/" + number).c_str(), wrapLinesFresh, width);
+        timed(("LineWrapper/" + number).c_str(), lineWrapperReused, width);
     }
     for (const auto& t : tables)
-        benchmark::RegisterBenchmark((std::string("decodeText/programHeap/") + t.name).c_str(),
-                                     decodeTextProgramHeap, t.table);
-    benchmark::RegisterBenchmark("wrapLines/programHeap/80", [](benchmark::State& state) {
+        timed((std::string("decodeText/programHeap/") + t.name).c_str(), decodeTextProgramHeap,
+              t.table);
+    timed("wrapLines/programHeap/80", [](benchmark::State& state) {
         keepLargeBlocksForReuse();
         wrapLinesFresh(state, 80);
     });

@@ -1,6 +1,7 @@
 #include "decode.hpp"
 
 #include "decode_paths.hpp"
+#include "parallel.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -89,31 +90,103 @@ void appendLongLines(std::string_view text, std::size_t width, std::size_t& colu
 
 namespace {
 
+// Texts from this size on are decoded by several threads, each taking at least this much.
+constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
+constexpr std::size_t kMostParts = 8;
+
+// The last bytes of a piece whose entries fill at least the kernels' slack: decoded after the
+// rest, they cover what the kernel wrote past the rest's end.
+std::size_t exactTailStart(const decode_paths::DecodePlan& plan, std::string_view piece,
+                           std::size_t& tailSize) {
+    tailSize = 0;
+    std::size_t at = piece.size();
+    while (at > 0 && tailSize < decode_paths::kOutputSlack)
+        tailSize += plan.length[static_cast<unsigned char>(piece[--at])];
+    return at;
+}
+
+// Each entry at its own length, nothing written past the end.
+void decodeExactly(const decode_paths::DecodePlan& plan, std::string_view input, char* out) {
+    for (const char c : input) {
+        const TableEntry& entry = plan.table.entries[static_cast<unsigned char>(c)];
+        std::memcpy(out, entry.data(), entry.size());
+        out += entry.size();
+    }
+}
+
+// The piece that ends a part, whose output ends where the next part's begins, which another
+// thread writes meanwhile: its tail is decoded exactly.
+void decodeEndOfPart(const decode_paths::DecodePlan& plan, std::string_view piece, std::size_t size,
+                     char* out) {
+    std::size_t tailSize = 0;
+    const std::size_t tail = exactTailStart(plan, piece, tailSize);
+    if (tail > 0)
+        decode_paths::bestKernel().decodeInto(plan, piece.substr(0, tail), out);
+    decodeExactly(plan, piece.substr(tail), out + (size - tailSize));
+}
+
+} // namespace
+
+namespace decode_paths {
+
+void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::string_view> inputs,
+                          std::size_t parts, AnsiText& out) {
+    const Kernel& kernel = bestKernel();
+    std::vector<std::string_view> pieces;
+    for (const std::string_view input : inputs)
+        for (std::size_t p = 0; p * kPiece < input.size(); ++p)
+            pieces.push_back(piece(input, p));
+    parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(pieces.size(), 1));
+    // Part k takes the pieces from firstOf(k) up to firstOf(k + 1).
+    const auto firstOf = [&](std::size_t part) { return part * pieces.size() / parts; };
+    std::vector<std::size_t> sizes(pieces.size());
+    runInParts(parts, [&](std::size_t part) {
+        for (std::size_t at = firstOf(part); at < firstOf(part + 1); ++at)
+            sizes[at] = kernel.decodedSize(plan, pieces[at]);
+    });
+    std::size_t total = 0;
+    for (const std::size_t size : sizes)
+        total += size;
+    out.reserve(out.size() + total + kOutputSlack);
+    const std::size_t end = out.size();
+    if (parts == 1) {
+        for (std::size_t at = 0; at < pieces.size(); ++at) {
+            const std::size_t from = out.size();
+            out.resize(from + sizes[at] + kOutputSlack);
+            kernel.decodeInto(plan, pieces[at], out.data() + from);
+            out.resize(from + sizes[at]);
+        }
+        return;
+    }
+    std::vector<std::size_t> starts(pieces.size());
+    for (std::size_t at = 0, start = end; at < pieces.size(); start += sizes[at++])
+        starts[at] = start;
+    out.resize(end + total + kOutputSlack);
+    char* const bytes = out.data();
+    runInParts(parts, [&](std::size_t part) {
+        const std::size_t last = firstOf(part + 1) - 1;
+        for (std::size_t at = firstOf(part); at < last; ++at)
+            kernel.decodeInto(plan, pieces[at], bytes + starts[at]);
+        if (part + 1 == parts)
+            kernel.decodeInto(plan, pieces[last], bytes + starts[last]);
+        else
+            decodeEndOfPart(plan, pieces[last], sizes[last], bytes + starts[last]);
+    });
+    out.resize(end + total);
+}
+
+} // namespace decode_paths
+
+namespace {
+
 // Appends the decoded inputs to out, which is sized once for all of them.
 void appendDecoded(const decode_paths::DecodePlan& plan,
                    std::initializer_list<std::string_view> inputs, AnsiText& out) {
-    using namespace decode_paths;
-    const Kernel& kernel = bestKernel();
-    std::size_t pieces = 0;
+    std::size_t bytes = 0;
     for (const std::string_view input : inputs)
-        pieces += (input.size() + kPiece - 1) / kPiece;
-    std::vector<std::size_t> pieceSizes(pieces);
-    std::size_t total = 0;
-    std::size_t at = 0;
-    for (const std::string_view input : inputs)
-        for (std::size_t p = 0; p * kPiece < input.size(); ++p, ++at) {
-            pieceSizes[at] = kernel.decodedSize(plan, piece(input, p));
-            total += pieceSizes[at];
-        }
-    out.reserve(out.size() + total + kOutputSlack);
-    at = 0;
-    for (const std::string_view input : inputs)
-        for (std::size_t p = 0; p * kPiece < input.size(); ++p, ++at) {
-            const std::size_t end = out.size();
-            out.resize(end + pieceSizes[at] + kOutputSlack);
-            kernel.decodeInto(plan, piece(input, p), out.data() + end);
-            out.resize(end + pieceSizes[at]);
-        }
+        bytes += input.size();
+    decode_paths::appendDecodedInParts(plan, inputs,
+                                       partsWorthRunning(bytes, kBytesPerPart, kMostParts), out);
 }
 
 void decodeAll(const SubstitutionTable& table, std::initializer_list<std::string_view> inputs,

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -124,6 +125,11 @@ extern const Kernel kAvx2Kernel;
 void shortEntriesDecodeInto(const DecodePlan& plan, std::string_view input, char* out);
 
 #endif
+
+// decodeAppend's work, shared among `parts` threads (1 for the calling thread alone): each
+// part sizes, then decodes, its own run of pieces of the input.
+void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::string_view> inputs,
+                          std::size_t parts, AnsiText& out);
 
 // The kernels this processor can run, the scalar one first.
 [[nodiscard]] std::vector<Kernel> availableKernels();

@@ -1,11 +1,13 @@
 #include "core/decode.hpp"
 #include "core/decode_paths.hpp"
+#include "core/parallel.hpp"
 #include "core/table.hpp"
 
 #include "support/kernel_tests.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -383,6 +385,35 @@ TEST(TableDecoder, DecodesPiecesAsDecodeAppendDoes) {
             decodeAppend(named.table, input, expected);
         }
         EXPECT_EQ(out, expected) << named.name;
+    }
+}
+
+// Shared among threads, each part's output ends where the next part's begins: every count of
+// parts up to more than there are pieces, on two inputs as a pane's gap leaves them, after text
+// already there. Tables with empty entries make the tail decoded exactly reach back to the
+// start of its piece.
+TEST(DecodeInParts, GivesWhatOneThreadGives) {
+    std::mt19937 random(41);
+    for (const NamedTable& named : tablesToTry()) {
+        const std::string input = test::randomText(random, 4 * 65536 + 777, test::allBytes());
+        const std::string_view front = std::string_view(input).substr(0, 100000);
+        const std::string_view back = std::string_view(input).substr(100000);
+        const std::string expected = "head" + referenceDecode(named.table, input);
+        const DecodePlan plan(named.table);
+        for (const std::size_t parts : {1, 2, 3, 5, 8}) {
+            AnsiText out = "head";
+            appendDecodedInParts(plan, {front, back}, parts, out);
+            EXPECT_EQ(out, expected) << named.name << ", " << parts << " parts";
+        }
+    }
+}
+
+TEST(RunInParts, RunsEveryPartOnce) {
+    for (const std::size_t parts : {0, 1, 2, 9}) {
+        std::vector<std::atomic<int>> runs(parts);
+        runInParts(parts, [&](std::size_t part) { ++runs[part]; });
+        for (std::size_t part = 0; part < parts; ++part)
+            EXPECT_EQ(runs[part], 1) << part << " of " << parts;
     }
 }
 
