@@ -4,8 +4,10 @@
 #include "parallel.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 namespace vexlora {
@@ -114,10 +116,10 @@ void decodeExactly(const decode_paths::DecodePlan& plan, std::string_view input,
     }
 }
 
-// The piece that ends a part, whose output ends where the next part's begins, which another
-// thread writes meanwhile: its tail is decoded exactly.
-void decodeEndOfPart(const decode_paths::DecodePlan& plan, std::string_view piece, std::size_t size,
-                     char* out) {
+// A piece into exactly its own room, which other threads' pieces border: its tail is decoded
+// exactly, after the rest, over what the kernel wrote past the rest's end.
+void decodeIntoItsRoom(const decode_paths::DecodePlan& plan, std::string_view piece,
+                       std::size_t size, char* out) {
     std::size_t tailSize = 0;
     const std::size_t tail = exactTailStart(plan, piece, tailSize);
     if (tail > 0)
@@ -161,18 +163,26 @@ void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::str
     std::vector<std::size_t> starts(pieces.size());
     for (std::size_t at = 0, start = end; at < pieces.size(); start += sizes[at++])
         starts[at] = start;
-    out.resize(end + total + kOutputSlack);
+    // The pieces are taken in order by whichever thread is free, each once the calling thread
+    // has grown the text over it: the zero fill of growing runs alongside the decoding instead
+    // of before it. The capacity is reserved, so the bytes stay where they are.
     char* const bytes = out.data();
+    std::atomic<std::size_t> grown = 0;
+    std::atomic<std::size_t> taken = 0;
     runInParts(parts, [&](std::size_t part) {
-        const std::size_t last = firstOf(part + 1) - 1;
-        for (std::size_t at = firstOf(part); at < last; ++at)
-            kernel.decodeInto(plan, pieces[at], bytes + starts[at]);
-        if (part + 1 == parts)
-            kernel.decodeInto(plan, pieces[last], bytes + starts[last]);
-        else
-            decodeEndOfPart(plan, pieces[last], sizes[last], bytes + starts[last]);
+        if (part == 0) {
+            for (std::size_t at = 0; at < pieces.size(); ++at) {
+                out.resize(starts[at] + sizes[at]);
+                grown.store(at + 1, std::memory_order_release);
+            }
+        }
+        for (std::size_t at;
+             (at = taken.fetch_add(1, std::memory_order_relaxed)) < pieces.size();) {
+            while (grown.load(std::memory_order_acquire) <= at)
+                std::this_thread::yield();
+            decodeIntoItsRoom(plan, pieces[at], sizes[at], bytes + starts[at]);
+        }
     });
-    out.resize(end + total);
 }
 
 } // namespace decode_paths

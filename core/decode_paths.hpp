@@ -127,7 +127,7 @@ void shortEntriesDecodeInto(const DecodePlan& plan, std::string_view input, char
 #endif
 
 // decodeAppend's work, shared among `parts` threads (1 for the calling thread alone): each
-// part sizes, then decodes, its own run of pieces of the input.
+// sizes a run of the input's pieces, then each decodes whichever piece is next.
 void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::string_view> inputs,
                           std::size_t parts, AnsiText& out);
 

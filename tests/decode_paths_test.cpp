@@ -388,10 +388,10 @@ TEST(TableDecoder, DecodesPiecesAsDecodeAppendDoes) {
     }
 }
 
-// Shared among threads, each part's output ends where the next part's begins: every count of
-// parts up to more than there are pieces, on two inputs as a pane's gap leaves them, after text
-// already there. Tables with empty entries make the tail decoded exactly reach back to the
-// start of its piece.
+// Shared among threads, each piece's output borders pieces that other threads write: every
+// count of parts up to more than there are pieces, on two inputs as a pane's gap leaves them,
+// after text already there. Tables with empty entries make the tail decoded exactly reach back
+// to the start of its piece.
 TEST(DecodeInParts, GivesWhatOneThreadGives) {
     std::mt19937 random(41);
     for (const NamedTable& named : tablesToTry()) {
