@@ -38,7 +38,7 @@ core_benchmark() {
     awk -F, -v targets="$work/targets" '
         BEGIN { while ((getline line < targets) > 0) { split(line, t, " "); target[t[1]] = t[2] } }
         $1 ~ /_median"$/ {
-            name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+            name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/\/real_time$/, "", name)
             order[++count] = name; rate[name] = $6
         }
         END {
