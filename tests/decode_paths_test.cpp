@@ -408,6 +408,15 @@ TEST(DecodeInParts, GivesWhatOneThreadGives) {
     }
 }
 
+TEST(RunInParts, SmallWorkTakesOnePartAndLargeWorkNoMoreThanAllowed) {
+    EXPECT_EQ(partsWorthRunning(0, 1 << 20, 8), 1u);
+    EXPECT_EQ(partsWorthRunning((1 << 20) - 1, 1 << 20, 8), 1u);
+    const std::size_t large = partsWorthRunning(std::size_t{1} << 40, 1 << 20, 8);
+    EXPECT_GE(large, 1u);
+    EXPECT_LE(large, 8u);
+    EXPECT_LE(partsWorthRunning(std::size_t{3} << 20, 1 << 20, 8), 3u);
+}
+
 TEST(RunInParts, RunsEveryPartOnce) {
     for (const std::size_t parts : {0, 1, 2, 9}) {
         std::vector<std::atomic<int>> runs(parts);
