@@ -7,7 +7,7 @@
 namespace vexlora {
 
 // How many parts work on `bytes` bytes is worth sharing among: one per `bytesPerPart`,
-// no more than the processor runs at once, and at most `mostParts`; at least 1.
+// no more than the processors this process may run on, and at most `mostParts`; at least 1.
 [[nodiscard]] std::size_t partsWorthRunning(std::size_t bytes, std::size_t bytesPerPart,
                                             std::size_t mostParts);
 

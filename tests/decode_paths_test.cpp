@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <climits>
 #include <memory>
@@ -416,6 +420,23 @@ TEST(RunInParts, SmallWorkTakesOnePartAndLargeWorkNoMoreThanAllowed) {
     EXPECT_LE(large, 8u);
     EXPECT_LE(partsWorthRunning(std::size_t{3} << 20, 1 << 20, 8), 3u);
 }
+
+#if defined(__linux__)
+TEST(RunInParts, NoMorePartsThanTheProcessorsTheProcessMayRunOn) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::size_t parts = partsWorthRunning(std::size_t{1} << 40, 1 << 20, 8);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(parts, 1u);
+}
+#endif
 
 TEST(RunInParts, RunsEveryPartOnce) {
     for (const std::size_t parts : {0, 1, 2, 9}) {
