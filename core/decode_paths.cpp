@@ -5,6 +5,17 @@
 
 namespace vexlora::decode_paths {
 
+namespace {
+
+// Byte b in a bit set laid out as DecodePlan::lowHalf and highHalf.
+void addToByteSet(std::array<unsigned char, 16>& lowHalf, std::array<unsigned char, 16>& highHalf,
+                  std::size_t b) {
+    auto& half = b < 128 ? lowHalf : highHalf;
+    half[b & 15] = static_cast<unsigned char>(half[b & 15] | (1u << ((b >> 4) & 7)));
+}
+
+} // namespace
+
 ShortEntries::ShortEntries(const SubstitutionTable& table) {
     // The ending of each byte: its length and the bytes after the first, numbered in order.
     std::array<unsigned char, 256> endingOf{};
@@ -78,8 +89,7 @@ LengthSets::LengthSets(const SubstitutionTable& table) {
                 return;
             extra[count++] = beyondOne;
         }
-        auto& half = b < 128 ? lowHalf[set] : highHalf[set];
-        half[b & 15] = static_cast<unsigned char>(half[b & 15] | (1u << ((b >> 4) & 7)));
+        addToByteSet(lowHalf[set], highHalf[set], b);
     }
     usable = true;
 }
@@ -106,8 +116,7 @@ DecodePlan::DecodePlan(const SubstitutionTable& source)
         std::copy_n(entry.data(), std::min(entry.size(), kSlotSize), slots[b].data());
         byteOf[b] = static_cast<unsigned char>(b);
         allOneByte = false;
-        auto& half = b < 128 ? lowHalf : highHalf;
-        half[b & 15] = static_cast<unsigned char>(half[b & 15] | (1u << ((b >> 4) & 7)));
+        addToByteSet(lowHalf, highHalf, b);
     }
     for (std::size_t row = 0; row < 16; ++row) {
         bool unchanged = true;
