@@ -2,7 +2,6 @@
 
 #include "main_window.hpp"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QShortcut>
 
@@ -27,16 +26,16 @@ bool KeyboardFilter::isInWindow(const QObject* watched) const {
 }
 
 void KeyboardFilter::moveFocus(bool forward) {
-    const std::vector<QWidget*>& order = window_.controlsInOrder();
+    const std::vector<int> order = window_.controlsInOrder();
     const auto count = static_cast<int>(order.size());
-    const auto at = std::find(order.begin(), order.end(), QApplication::focusWidget());
+    const auto at = std::find(order.begin(), order.end(), window_.focusedControl());
     int next = forward ? 0 : count - 1;
     if (at != order.end()) {
         const auto index = static_cast<int>(at - order.begin());
         next = (index + (forward ? 1 : count - 1)) % count;
     }
-    order[static_cast<std::size_t>(next)]->setFocus(forward ? Qt::TabFocusReason
-                                                            : Qt::BacktabFocusReason);
+    window_.control(order[static_cast<std::size_t>(next)])
+        ->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {

@@ -1,15 +1,14 @@
 #include "line_field.hpp"
 
 #include "ansi_qstring.hpp"
+#include "cell_look.hpp"
 #include "clipboard_bytes.hpp"
 
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -18,13 +17,6 @@
 
 namespace vexlora::ui {
 namespace {
-
-// The line edit keeps this much room on each side of its text, inside its frame.
-constexpr int kLineEditMargin = 2;
-// A text of at most this many characters is narrowed, down to kNarrowest percent of
-// its width, to fit the field whole ("{0}", two wide letters); a longer one scrolls.
-constexpr qsizetype kLongestNarrowed = 3;
-constexpr int kNarrowest = 50;
 
 // The line edit's own menu texts, so that Qt's translations of them apply.
 QString qtText(const char* text) {
@@ -48,10 +40,8 @@ QString qtText(const char* text) {
 LineField::LineField(QWidget* parent)
     : QLineEdit(parent), baseFont_(font()), defaultPalette_(palette()) {
     setAcceptDrops(false);
-    // A 20-pixel cell shows three characters only without the line edit's frame
-    // and margins: the field draws a one-pixel frame, its text starts inside it.
     setFrame(false);
-    setTextMargins(1 - kLineEditMargin, 0, 1 - kLineEditMargin, 0);
+    setTextMargins(kFieldTextMargin, 0, kFieldTextMargin, 0);
     // Text set from outside (setText, clear) counts as the field's text too.
     connect(this, &QLineEdit::textChanged, this, &LineField::takeText);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -60,10 +50,13 @@ LineField::LineField(QWidget* parent)
     });
 }
 
-void LineField::setBytes(std::string_view bytes) {
-    // A NUL is nothing a field can hold.
-    whole_.assign(bytes);
-    std::erase(whole_, '\0');
+AnsiText LineField::held(AnsiText bytes) {
+    std::erase(bytes, '\0');
+    return bytes;
+}
+
+void LineField::setBytes(AnsiText bytes) {
+    whole_ = held(std::move(bytes));
     wide_.reset();
     pieceText_.clear();
     // A set text shows from its start, as a narrow cell would otherwise show its end.
@@ -314,62 +307,21 @@ void LineField::contextMenuEvent(QContextMenuEvent* event) {
 void LineField::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    const QColor outline = palette().color(QPalette::Window).darker(140);
-    painter.setPen(hasFocus() ? palette().color(QPalette::Highlight) : outline);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    drawFieldFrame(painter, rect(), palette(), hasFocus());
 }
 
 void LineField::fitText() {
-    const QString shown = text();
-    QFont fitting = baseFont_;
-    // Only a narrowed text changes the font: setting one lays the field out anew.
-    if (shown.size() <= kLongestNarrowed)
-        if (const int stretch = stretchToFit(shown); stretch != QFont::Unstretched)
-            fitting.setStretch(stretch);
+    const QFont fitting = fittedFont(baseFont_, text(), width());
+    // Setting a font lays the field out anew: only a change is set.
     if (font() != fitting)
         setFont(fitting);
-}
-
-int LineField::stretchToFit(const QString& shown) const {
-    // The text lies between the frame and one column kept free for the caret.
-    const qreal room = width() - 3;
-    // A single character, as most entries are, is measured without shaping.
-    const QFontMetricsF metrics(baseFont_);
-    const qreal advance = shown.size() == 1 ? metrics.horizontalAdvance(shown.front())
-                                            : metrics.horizontalAdvance(shown);
-    if (advance <= room)
-        return QFont::Unstretched;
-    // Every stretch tried loads a font of its own: each text is narrowed once.
-    static QHash<QString, int> found;
-    const QString key = shown + u'\n' + baseFont_.key() + u'\n' + QString::number(room);
-    if (const auto known = found.constFind(key); known != found.constEnd())
-        return *known;
-    // Glyphs narrowed by the font engine do not shrink quite in proportion, so the
-    // proportional stretch is where the search down starts.
-    QFont narrowed = baseFont_;
-    int stretch = static_cast<int>(100 * room / advance);
-    for (; stretch > kNarrowest; --stretch) {
-        narrowed.setStretch(stretch);
-        if (QFontMetricsF(narrowed).horizontalAdvance(shown) <= room)
-            break;
-    }
-    stretch = std::max(stretch, kNarrowest);
-    found.insert(key, stretch);
-    return stretch;
 }
 
 void LineField::setHighlighted(bool highlighted) {
     if (highlighted == highlighted_)
         return;
     highlighted_ = highlighted;
-    if (!highlighted) {
-        setPalette(defaultPalette_);
-        return;
-    }
-    QPalette colours = defaultPalette_;
-    colours.setColor(QPalette::Base, QColor(0, 0, 255));
-    colours.setColor(QPalette::Text, QColor(255, 255, 255));
-    setPalette(colours);
+    setPalette(highlighted ? highlightedColours(defaultPalette_) : defaultPalette_);
 }
 
 } // namespace vexlora::ui

@@ -28,9 +28,12 @@ class LineField : public QLineEdit {
 
     explicit LineField(QWidget* parent);
 
+    // What a field keeps of `bytes`: all but NUL, which it cannot hold.
+    [[nodiscard]] static AnsiText held(AnsiText bytes);
+
     [[nodiscard]] const AnsiText& bytes() const { return whole_; }
     // Raises no notification.
-    void setBytes(std::string_view bytes);
+    void setBytes(AnsiText bytes);
     // Empties the whole text, not only the piece; raises no notification.
     void clear() { setBytes({}); }
 
@@ -94,8 +97,6 @@ class LineField : public QLineEdit {
     void followCaret();
     // Narrows the font so that a short text fits the field whole.
     void fitText();
-    // The stretch at which `shown` fits the field, down to the narrowest one allowed.
-    [[nodiscard]] int stretchToFit(const QString& shown) const;
 
     AnsiText whole_;
     std::size_t pieceStart_ = 0;

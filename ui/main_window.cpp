@@ -100,7 +100,8 @@ void MainWindow::number(QWidget* widget, int control, const QString& name) {
     widget->setObjectName(name);
     widget->setProperty(kControlNumber, control);
     widget->installEventFilter(this);
-    controls_.push_back(widget);
+    if (control >= kCellCount)
+        controls_.push_back(widget);
 }
 
 void MainWindow::notify(int control, NotificationType type) {
@@ -153,29 +154,22 @@ void MainWindow::createSubstitutionField(QWidget* area) {
 }
 
 void MainWindow::createCells(QWidget* area) {
-    for (int code = 0; code < kCellCount; ++code) {
-        auto* cell = new LineField(area);
-        cell->setGeometry(8 + 30 * (code % 32), 380 + 24 * (code / 32), 20, 20);
-        // NUL adds nothing to its tooltip.
-        const AnsiText self = code == 0 ? AnsiText() : AnsiText(1, static_cast<char>(code));
-        cell->setToolTip(QString::number(code) + u':' + toCellString(self));
+    cells_ = new CellGrid(area, [this](int code, LineField* cell) {
         number(cell, code, QStringLiteral("cell%1").arg(code));
         connect(cell, &LineField::edited, this,
                 [this, code] { notify(code, NotificationType::TextChange); });
-        cells_[code] = cell;
-    }
+    });
 }
 
 void MainWindow::setCellAfterItsEdit(int code, AnsiText bytes) {
-    QTimer::singleShot(0, this, [this, code, bytes = std::move(bytes)] {
-        cells_[static_cast<std::size_t>(code)]->setBytes(bytes);
-    });
+    QTimer::singleShot(0, this,
+                       [this, code, bytes = std::move(bytes)] { cells_->setText(code, bytes); });
 }
 
 void MainWindow::showCells(const std::array<AnsiText, kCellCount>& cells) {
     for (int code = 0; code < kCellCount; ++code)
-        if (cells_[code]->bytes() != cells[code])
-            cells_[code]->setBytes(cells[code]);
+        if (cells_->text(code) != cells[code])
+            cells_->setText(code, cells[code]);
 }
 
 void MainWindow::stopTimer() {
@@ -196,10 +190,7 @@ void MainWindow::setWindowTitleWidth(int width) {
 }
 
 void MainWindow::highlightCell(int code) {
-    if (highlighted_ != kNoControl && highlighted_ != code)
-        cells_[highlighted_]->setHighlighted(false);
-    cells_[code]->setHighlighted(true);
-    highlighted_ = code;
+    cells_->highlight(code);
 }
 
 int MainWindow::focusedControl() const {
@@ -209,7 +200,19 @@ int MainWindow::focusedControl() const {
     return controlNumberOf(focused);
 }
 
+std::vector<int> MainWindow::controlsInOrder() const {
+    std::vector<int> order;
+    order.reserve(controls_.size() + kCellCount);
+    for (const QWidget* widget : controls_)
+        order.push_back(controlNumberOf(widget));
+    for (int code = 0; code < kCellCount; ++code)
+        order.push_back(code);
+    return order;
+}
+
 QWidget* MainWindow::control(int number) const {
+    if (number >= 0 && number < kCellCount)
+        return cells_->field(number);
     for (QWidget* widget : controls_)
         if (controlNumberOf(widget) == number)
             return widget;

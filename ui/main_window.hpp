@@ -2,6 +2,7 @@
 // The main window: the panes, the width slider, the substitution field, the
 // 256 code cells and the menu, each control known by its number.
 
+#include "cell_grid.hpp"
 #include "controls.hpp"
 #include "event.hpp"
 #include "line_field.hpp"
@@ -49,7 +50,7 @@ class MainWindow : public QMainWindow {
     }
     // Takes back the input pane's last edit without a notification.
     void takeBackInputEdit() { inputPane_->takeBackEdit(); }
-    [[nodiscard]] AnsiText cellText(int code) const { return cells_[code]->bytes(); }
+    [[nodiscard]] AnsiText cellText(int code) const { return cells_->text(code); }
     // Sets a cell once the edit it is in the middle of is over (a line edit would
     // otherwise put its own text back); raises no notification.
     void setCellAfterItsEdit(int code, AnsiText bytes);
@@ -70,9 +71,10 @@ class MainWindow : public QMainWindow {
 
     // The number of the control with the keyboard focus, kNoControl when none has it.
     [[nodiscard]] int focusedControl() const;
+    // A cell's field is made when it is first asked for.
     [[nodiscard]] QWidget* control(int number) const;
-    // The numbered controls in creation order, which is also the Tab order.
-    [[nodiscard]] const std::vector<QWidget*>& controlsInOrder() const { return controls_; }
+    // The numbers of the controls in creation order, which is also the Tab order.
+    [[nodiscard]] std::vector<int> controlsInOrder() const;
     void sendEditRequest(int number, CommandId request);
 
   signals:
@@ -100,10 +102,10 @@ class MainWindow : public QMainWindow {
     AnsiText outputSpare_;
     QSlider* slider_ = nullptr;
     LineField* substitutionField_ = nullptr;
-    std::array<LineField*, kCellCount> cells_{};
+    CellGrid* cells_ = nullptr;
+    // The numbered controls other than the cells, in creation order.
     std::vector<QWidget*> controls_;
     QTimer* timer_ = nullptr;
-    int highlighted_ = kNoControl;
     bool frameCentred_ = false;
 };
 

@@ -237,7 +237,7 @@ int cellEditsChild(int argc, char** argv, const char* file) {
     ProgramUnderTest program;
     program.start(std::string(file));
     paintPending();
-    auto* cell = program.window().findChild<QLineEdit*>("cell101"); // 'e'
+    auto* cell = qobject_cast<QLineEdit*>(program.window().control(101)); // 'e'
     cell->setFocus();
     long afterFirst = 0;
     for (int edit = 0; edit < 100; ++edit) {
@@ -322,7 +322,7 @@ void cellEditToOutput(int runs) {
     program.start(std::nullopt);
     program.window().setInputText(prose(10 << 20));
     refreshOutput(program.state());
-    auto* cell = program.window().findChild<QLineEdit*>("cell101");
+    auto* cell = qobject_cast<QLineEdit*>(program.window().control(101));
     cell->setFocus();
     int round = 0;
     const double ms = timeMs(

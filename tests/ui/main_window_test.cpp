@@ -79,11 +79,12 @@ class MainWindowTest : public QObject {
         QFETCH(QString, name);
         QFETCH(int, number);
         QFETCH(QRect, geometry);
-        QWidget* widget = f_->window.findChild<QWidget*>(name);
+        QWidget* widget = f_->window.control(number);
         QVERIFY(widget != nullptr);
+        QCOMPARE(widget->objectName(), name);
         QCOMPARE(widget->geometry(), geometry);
         QCOMPARE(controlNumberOf(widget), number);
-        QCOMPARE(f_->window.control(number), widget);
+        QCOMPARE(f_->window.findChild<QWidget*>(name), widget);
     }
 
     void initialContents() {
@@ -173,14 +174,14 @@ class MainWindowTest : public QObject {
     }
 
     void tabWalksTheControlsInCreationOrderAndWraps() {
-        const std::vector<QWidget*>& order = f_->window.controlsInOrder();
+        const std::vector<int> order = f_->window.controlsInOrder();
         QCOMPARE(order.size(), 260u);
-        QCOMPARE(controlNumberOf(order[0]), kInputPane);
-        QCOMPARE(controlNumberOf(order[1]), kOutputPane);
-        QCOMPARE(controlNumberOf(order[2]), kWidthSlider);
-        QCOMPARE(controlNumberOf(order[3]), kSubstitutionField);
-        QCOMPARE(controlNumberOf(order[4]), 0);
-        QCOMPARE(controlNumberOf(order[259]), 255);
+        QCOMPARE(order[0], kInputPane);
+        QCOMPARE(order[1], kOutputPane);
+        QCOMPARE(order[2], kWidthSlider);
+        QCOMPARE(order[3], kSubstitutionField);
+        QCOMPARE(order[4], 0);
+        QCOMPARE(order[259], 255);
 
         QWidget* input = f_->pane("InputPane");
         input->setFocus();

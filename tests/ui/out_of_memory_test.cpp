@@ -134,7 +134,7 @@ class OutOfMemoryTest : public QObject {
         const AnsiText large(64 * kMiB, 'k');
         f.window.setInputText(large);
         f.command(CommandId::IdentitySet);
-        LineField* cell = f.window.findChild<LineField*>(QStringLiteral("cell107"));
+        auto* cell = qobject_cast<LineField*>(f.window.control(107));
         cell->setFocus();
         cell->setCursorPosition(1);
         // A second "k" in the cell of "k" would double the output.

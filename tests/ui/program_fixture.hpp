@@ -27,8 +27,9 @@ struct ProgramFixture {
     [[nodiscard]] TextPane* pane(const char* name) {
         return window.findChild<TextPane*>(QString::fromLatin1(name));
     }
+    // The cell's field, made if the cell has none yet.
     [[nodiscard]] QLineEdit* cell(int code) {
-        return window.findChild<QLineEdit*>(QStringLiteral("cell%1").arg(code));
+        return qobject_cast<QLineEdit*>(window.control(code));
     }
     [[nodiscard]] QSlider* slider() { return window.findChild<QSlider*>("WidthSlider"); }
     void command(CommandId id) { program.handle(Event::commandOf(id)); }

@@ -192,8 +192,9 @@ class TextLoadingTest : public QObject {
 
     void fieldsLeaveDropsToTheWindow() {
         ProgramFixture f;
-        for (QWidget* control : f.window.controlsInOrder())
-            QVERIFY(!control->acceptDrops());
+        QVERIFY(!f.window.findChild<CellGrid*>()->acceptDrops());
+        for (const int number : f.window.controlsInOrder())
+            QVERIFY(!f.window.control(number)->acceptDrops());
     }
 };
 

@@ -1,0 +1,68 @@
+#include "cell_look.hpp"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+
+namespace vexlora::ui {
+namespace {
+
+// "{0}" and two wide letters are the longest texts narrowed to fit.
+constexpr qsizetype kLongestNarrowed = 3;
+constexpr int kNarrowest = 50;
+
+// The stretch at which `shown` fits `room` pixels, down to the narrowest one allowed.
+int stretchToFit(const QFont& base, const QString& shown, qreal room) {
+    // A single character, as most entries are, is measured without shaping.
+    const QFontMetricsF metrics(base);
+    const qreal advance = shown.size() == 1 ? metrics.horizontalAdvance(shown.front())
+                                            : metrics.horizontalAdvance(shown);
+    if (advance <= room)
+        return QFont::Unstretched;
+    // Every stretch tried loads a font of its own: each text is narrowed once.
+    static QHash<QString, int> found;
+    const QString key = shown + u'\n' + base.key() + u'\n' + QString::number(room);
+    if (const auto known = found.constFind(key); known != found.constEnd())
+        return *known;
+    // Glyphs narrowed by the font engine do not shrink quite in proportion, so the
+    // proportional stretch is where the search down starts.
+    QFont narrowed = base;
+    int stretch = static_cast<int>(100 * room / advance);
+    for (; stretch > kNarrowest; --stretch) {
+        narrowed.setStretch(stretch);
+        if (QFontMetricsF(narrowed).horizontalAdvance(shown) <= room)
+            break;
+    }
+    stretch = std::max(stretch, kNarrowest);
+    found.insert(key, stretch);
+    return stretch;
+}
+
+} // namespace
+
+QFont fittedFont(const QFont& base, const QString& shown, int width) {
+    QFont fitting = base;
+    // The text lies between the frame and one column kept free for the caret.
+    if (shown.size() <= kLongestNarrowed)
+        if (const int stretch = stretchToFit(base, shown, width - 3); stretch != QFont::Unstretched)
+            fitting.setStretch(stretch);
+    return fitting;
+}
+
+void drawFieldFrame(QPainter& painter, const QRect& rect, const QPalette& colours, bool focused) {
+    painter.setPen(focused ? colours.color(QPalette::Highlight)
+                           : colours.color(QPalette::Window).darker(140));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+QPalette highlightedColours(QPalette colours) {
+    colours.setColor(QPalette::Base, QColor(0, 0, 255));
+    colours.setColor(QPalette::Text, QColor(255, 255, 255));
+    return colours;
+}
+
+} // namespace vexlora::ui
