@@ -27,14 +27,16 @@ int stretchToFit(const QFont& base, const QString& shown, qreal room) {
     const QString key = shown + u'\n' + base.key() + u'\n' + QString::number(room);
     if (const auto known = found.constFind(key); known != found.constEnd())
         return *known;
-    // Glyphs narrowed by the font engine do not shrink quite in proportion, so the
-    // proportional stretch is where the search down starts.
+    // Each try loads a font, so the next one is where the last one's width points;
+    // glyphs narrowed by the font engine do not shrink quite in proportion.
     QFont narrowed = base;
     int stretch = static_cast<int>(100 * room / advance);
-    for (; stretch > kNarrowest; --stretch) {
+    while (stretch > kNarrowest) {
         narrowed.setStretch(stretch);
-        if (QFontMetricsF(narrowed).horizontalAdvance(shown) <= room)
+        const qreal narrowedAdvance = QFontMetricsF(narrowed).horizontalAdvance(shown);
+        if (narrowedAdvance <= room)
             break;
+        stretch = std::min(stretch - 1, static_cast<int>(stretch * room / narrowedAdvance));
     }
     stretch = std::max(stretch, kNarrowest);
     found.insert(key, stretch);
