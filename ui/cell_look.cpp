@@ -13,6 +13,9 @@ namespace {
 // "{0}" and two wide letters are the longest texts narrowed to fit.
 constexpr qsizetype kLongestNarrowed = 3;
 constexpr int kNarrowest = 50;
+// Hinted glyphs narrowed by the font engine keep about this many percent more width
+// than the stretch would give them.
+constexpr int kHintingAllowance = 3;
 
 // The stretch at which `shown` fits `room` pixels, down to the narrowest one allowed.
 int stretchToFit(const QFont& base, const QString& shown, qreal room) {
@@ -27,10 +30,10 @@ int stretchToFit(const QFont& base, const QString& shown, qreal room) {
     const QString key = shown + u'\n' + base.key() + u'\n' + QString::number(room);
     if (const auto known = found.constFind(key); known != found.constEnd())
         return *known;
-    // Each try loads a font, so the next one is where the last one's width points;
-    // glyphs narrowed by the font engine do not shrink quite in proportion.
+    // Each try loads a font: the first one allows for the hinting, so that it mostly
+    // fits at once, and any next one is where the last one's width points.
     QFont narrowed = base;
-    int stretch = static_cast<int>(100 * room / advance);
+    int stretch = static_cast<int>(100 * room / advance) - kHintingAllowance;
     while (stretch > kNarrowest) {
         narrowed.setStretch(stretch);
         const qreal narrowedAdvance = QFontMetricsF(narrowed).horizontalAdvance(shown);
