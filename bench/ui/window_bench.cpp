@@ -6,7 +6,7 @@
 //   window_bench --keystroke MB   the keystroke alone, with MB megabytes of input, for profiling
 // Loading, start-up and memory figures come from fresh child processes of this
 // program (--painted, --cell-edits), started the way the real program starts; --bare-label
-// is the least a Qt window showing text costs, for comparison.
+// is the least a Qt window showing text costs, started in turn with the program for comparison.
 
 #include "core/heap_policy.hpp"
 #include "ui/dialogs.hpp"
@@ -277,21 +277,27 @@ struct Loaded {
     int messages = 0;
 };
 
-// A fresh child started with `arguments`, from its start to its first paint; median of `runs`.
-Loaded paintedFresh(const QStringList& arguments, int runs, const QStringList& environment = {}) {
-    std::vector<double> times, peaks;
-    Loaded loaded;
-    for (int i = 0; i < runs; ++i) {
-        long long started = 0;
-        const QStringList report = runChild(arguments, &started, environment);
-        if (report.size() != 3)
-            return {-1, -1, -1};
-        times.push_back(static_cast<double>(report[0].toLongLong() - started) / 1e6);
-        peaks.push_back(report[1].toDouble() / 1024);
-        loaded.messages = report[2].toInt();
+// Fresh children started with each of `children`'s arguments in turn, so that a
+// comparison between them meets the same load of the machine: from each one's start
+// to its first paint, medians of `runs`.
+std::vector<Loaded> paintedFreshInTurn(const std::vector<QStringList>& children, int runs,
+                                       const QStringList& environment = {}) {
+    std::vector<std::vector<double>> times(children.size()), peaks(children.size());
+    std::vector<Loaded> loaded(children.size());
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t child = 0; child < children.size(); ++child) {
+            long long started = 0;
+            const QStringList report = runChild(children[child], &started, environment);
+            if (report.size() != 3)
+                return std::vector<Loaded>(children.size(), {-1, -1, -1});
+            times[child].push_back(static_cast<double>(report[0].toLongLong() - started) / 1e6);
+            peaks[child].push_back(report[1].toDouble() / 1024);
+            loaded[child].messages = report[2].toInt();
+        }
+    for (std::size_t child = 0; child < children.size(); ++child) {
+        loaded[child].ms = median(times[child]);
+        loaded[child].peakMiB = median(peaks[child]);
     }
-    loaded.ms = median(times);
-    loaded.peakMiB = median(peaks);
     return loaded;
 }
 
@@ -300,7 +306,7 @@ Loaded loadFresh(const QString& file, int runs, const QStringList& environment =
     QStringList arguments{QStringLiteral("--painted")};
     if (!file.isEmpty())
         arguments << file;
-    return paintedFresh(arguments, runs, environment);
+    return paintedFreshInTurn({arguments}, runs, environment).front();
 }
 
 void keystrokeToOutput(int runs, std::size_t megabytes, double goal) {
@@ -374,11 +380,16 @@ int main(int argc, char** argv) {
     writeFile(tenMillion, shortLines(10'000'000));
 
     const int fresh = std::min(runs, 5);
-    const Loaded none = loadFresh(QString(), runs);
+    // Started in turn with a bare Qt window, which shows what the platform alone costs.
+    const std::vector<Loaded> started =
+        paintedFreshInTurn({{QStringLiteral("--painted")}, {QStringLiteral("--bare-label")}}, runs);
+    const Loaded& none = started[0];
     const Loaded prose10 = loadFresh(ten, fresh);
     verdict("start to first paint, no file", none.ms, "ms", 80);
     std::printf("%-58s %9.1f ms\n", "  a bare Qt window with one label, for comparison",
-                paintedFresh({QStringLiteral("--bare-label")}, runs).ms);
+                started[1].ms);
+    std::printf("%-58s %9.1f ms\n", "  the program's own share (the difference)",
+                started[0].ms - started[1].ms);
     verdict("load 10 MB of text, fresh process, to content painted", prose10.ms, "ms", 150);
     verdict("peak RSS with 10 MB loaded", prose10.peakMiB, "MiB", 90);
     std::printf("%-58s %9.1f MiB\n", "peak RSS of the idle window", none.peakMiB);
