@@ -14,7 +14,6 @@
 #include <QStyleOptionFrame>
 #include <QToolTip>
 
-#include <algorithm>
 #include <utility>
 
 namespace vexlora::ui {
