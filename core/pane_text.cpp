@@ -2,6 +2,7 @@
 
 #include "ansi.hpp"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace vexlora {
@@ -20,6 +21,11 @@ enum class ByteClass { Break, Blank, Word, Other };
     // Letters are the bytes with a case partner, Latin and Cyrillic alike.
     const bool letter = toLowerAnsi(byte) != byte || toUpperAnsi(byte) != byte;
     return digit || letter || byte == '_' ? ByteClass::Word : ByteClass::Other;
+}
+
+[[nodiscard]] std::uint64_t newRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void checkSize(std::size_t size) {
@@ -50,6 +56,7 @@ std::string PaneText::setText(std::string text, std::size_t pos, std::size_t rem
 }
 
 void PaneText::textSet() {
+    revision_ = newRevision();
     history_.clear();
     preferredColumn_.reset();
     caret_ = snapForward(std::min(caret_, size()));
@@ -243,6 +250,7 @@ void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view
         throw;
     }
     lastChange_ = {pos, removed.size(), inserted.size(), std::move(removedText)};
+    revision_ = newRevision();
 }
 
 bool PaneText::replace(std::size_t from, std::size_t to, std::string_view inserted, EditKind kind) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ class PaneText {
     [[nodiscard]] std::string setText(std::string text, std::size_t pos, std::size_t removed,
                                       std::size_t inserted);
 
+    // A number no other state of any pane's text in the process has had, so that
+    // equal revisions mean equal bytes; 0 is the empty text a pane starts with.
+    [[nodiscard]] std::uint64_t revision() const { return revision_; }
     [[nodiscard]] std::size_t size() const { return bytes_.size(); }
     [[nodiscard]] char operator[](std::size_t pos) const { return bytes_[pos]; }
     [[nodiscard]] const GapBuffer& bytes() const { return bytes_; }
@@ -148,6 +152,7 @@ class PaneText {
     std::optional<std::size_t> preferredColumn_;
     EditHistory history_;
     Change lastChange_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace vexlora

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,6 +149,8 @@ std::string randomStep(std::mt19937& random, PaneText& pane, PaneModel& model) {
 }
 
 TEST(PaneText, RandomEditsAgreeWithAPlainStringModel) {
+    // The text each revision stood for: a revision never comes back with other bytes.
+    std::map<std::uint64_t, std::string> revisions;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 random(seed);
         PaneText pane;
@@ -165,6 +168,8 @@ TEST(PaneText, RandomEditsAgreeWithAPlainStringModel) {
             for (std::size_t line = 0; line < pane.lineCount(); ++line)
                 ASSERT_EQ(pane.lineEnd(line), model.lineEnd(line));
             ASSERT_EQ(pane.columnOf(pane.caret()), model.column(model.caret));
+            ASSERT_EQ(revisions.try_emplace(pane.revision(), pane.text()).first->second,
+                      pane.text());
         }
     }
 }

@@ -37,6 +37,9 @@ class MainWindow : public QMainWindow {
     // text cannot be held.
     void setInputText(AnsiText bytes) { inputPane_->setBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
+    // Equal revisions of a pane mean equal bytes.
+    [[nodiscard]] std::uint64_t inputRevision() const { return inputPane_->text().revision(); }
+    [[nodiscard]] std::uint64_t outputRevision() const { return outputPane_->text().revision(); }
     // Keeps the first visible line; nothing happens when the text is the same.
     void showOutput(AnsiText bytes) { outputSpare_ = outputPane_->showBytes(std::move(bytes)); }
     // Memory the output pane no longer needs, for its next text to be made in: the
