@@ -80,6 +80,9 @@ void CellGrid::setText(int code, AnsiText bytes) {
 }
 
 void CellGrid::highlight(int code) {
+    // The timer asks every half second; a cell is repainted only when its colours change.
+    if (code == highlighted_)
+        return;
     const int before = std::exchange(highlighted_, code);
     for (const int changed : {before, code}) {
         if (changed == kNoControl)

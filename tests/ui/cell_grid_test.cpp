@@ -23,6 +23,15 @@ namespace {
     return CellGrid::cellRect(code).center();
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 class CellGridTest : public QObject {
@@ -105,6 +114,18 @@ class CellGridTest : public QObject {
             for (int x = 0; x < drawn.width(); ++x)
                 differing += drawn.pixel(x, y) != byField.pixel(x, y) ? 1 : 0;
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
+
+    void onlyAChangeOfTheHighlightRepaintsACell() {
+        PaintCounter counter;
+        grid()->installEventFilter(&counter);
+        f_->window.highlightCell(66);
+        QTRY_VERIFY(counter.paints > 0);
+        counter.paints = 0;
+        // The caret timer asks again every half second.
+        f_->window.highlightCell(66);
+        QTest::qWait(50);
+        QCOMPARE(counter.paints, 0);
     }
 
     void aClickGivesTheCellAFieldWithTheFocusAndTheCaretWhereClicked() {
