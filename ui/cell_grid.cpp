@@ -123,6 +123,7 @@ void CellGrid::drawCell(QPainter& painter, int code) const {
     const QPalette colours = code == highlighted_ ? highlightedColours(palette()) : palette();
     QStyleOptionFrame panel;
     panel.initFrom(this);
+    // The pointer over the grid is over one cell at most, and a fresh field has no hover state.
     panel.state &= ~QStyle::State_MouseOver;
     panel.state |= QStyle::State_Sunken;
     panel.rect = cell;

@@ -1,6 +1,5 @@
 #include "main_window.hpp"
 
-#include "ansi_qstring.hpp"
 #include "menu_bar.hpp"
 
 #include <QApplication>

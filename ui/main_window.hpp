@@ -76,7 +76,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] int focusedControl() const;
     // A cell's field is made when it is first asked for.
     [[nodiscard]] QWidget* control(int number) const;
-    // The numbers of the controls in creation order, which is also the Tab order.
+    // The numbers of the controls in Tab order: the panes, the slider, the substitution
+    // field, then cells 0 to 255.
     [[nodiscard]] std::vector<int> controlsInOrder() const;
     void sendEditRequest(int number, CommandId request);
 
