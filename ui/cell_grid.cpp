@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -118,7 +119,7 @@ void CellGrid::accessibilityActiveChanged(bool active) {
 
 // A cell is drawn as a fresh field shows it: its panel, its text from the start
 // in the font that fits it, vertically centred, and the frame.
-void CellGrid::drawCell(QPainter& painter, int code) const {
+void CellGrid::drawCell(QPainter& painter, const CellFace& face, int code) const {
     const QRect cell = rectInGrid(code);
     const QPalette colours = code == highlighted_ ? highlightedColours(palette()) : palette();
     QStyleOptionFrame panel;
@@ -135,26 +136,38 @@ void CellGrid::drawCell(QPainter& painter, int code) const {
     const QString shown =
         toCellString(std::string_view(texts_[code]).substr(0, LineField::kPieceLength));
     if (!shown.isEmpty()) {
-        const QFont font = fittedFont(this->font(), shown, kCellSize);
+        const quint32 glyph = face.plainGlyph(shown, textRoom(kCellSize));
+        const QFont font = glyph != 0 ? face.font() : fittedFont(face.font(), shown, kCellSize);
         const QFontMetrics metrics(font);
         const QRect contents = cell.adjusted(kFieldTextMargin, 0, -kFieldTextMargin, 0);
         // Vertically centred, from the field's left margin: a set text shows from its start.
         const int top = contents.y() + (contents.height() - metrics.height() + 1) / 2;
+        const QPoint origin(contents.x() + kLineEditMargin, top + metrics.ascent());
         painter.save();
         painter.setClipRect(cell);
-        painter.setFont(font);
         painter.setPen(colours.color(QPalette::Text));
-        painter.drawText(QPoint(contents.x() + kLineEditMargin, top + metrics.ascent()), shown);
+        if (glyph != 0) {
+            QGlyphRun run;
+            run.setRawFont(face.raw());
+            run.setGlyphIndexes({glyph});
+            run.setPositions({QPointF(0, 0)});
+            painter.drawGlyphRun(origin, run);
+        } else {
+            painter.setFont(font);
+            painter.drawText(origin, shown);
+        }
         painter.restore();
     }
     drawFieldFrame(painter, cell, colours, false);
 }
 
 void CellGrid::paintEvent(QPaintEvent* event) {
+    if (!face_ || face_->font() != font())
+        face_.emplace(font());
     QPainter painter(this);
     for (int code = 0; code < kCellCount; ++code)
         if (fields_[code] == nullptr && event->rect().intersects(rectInGrid(code)))
-            drawCell(painter, code);
+            drawCell(painter, *face_, code);
 }
 
 bool CellGrid::event(QEvent* event) {

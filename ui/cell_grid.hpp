@@ -6,6 +6,7 @@
 // stays. When an assistive tool is active, every field is made at once, so that
 // it sees 256 editable texts.
 
+#include "cell_face.hpp"
 #include "controls.hpp"
 #include "line_field.hpp"
 
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace vexlora::ui {
 
@@ -55,7 +57,7 @@ class CellGrid : public QWidget, public QAccessible::ActivationObserver {
     // The cell under `point` of the grid, kNoControl between cells.
     [[nodiscard]] int codeAt(QPoint point) const;
     [[nodiscard]] QRect rectInGrid(int code) const;
-    void drawCell(QPainter& painter, int code) const;
+    void drawCell(QPainter& painter, const CellFace& face, int code) const;
     // A press on a cell without a field goes on to its new field, and the moves and
     // the release of that press follow it there.
     void forward(QMouseEvent* event);
@@ -64,6 +66,8 @@ class CellGrid : public QWidget, public QAccessible::ActivationObserver {
     // The text of every cell without a field; a field keeps its own.
     std::array<AnsiText, kCellCount> texts_;
     std::array<LineField*, kCellCount> fields_{};
+    // The grid's font as drawn, made at the first paint after the font is set.
+    std::optional<CellFace> face_;
     int highlighted_ = kNoControl;
     QPointer<LineField> pressed_;
 };

@@ -50,18 +50,23 @@ int stretchToFit(const QFont& base, const QString& shown, qreal room) {
 
 QFont fittedFont(const QFont& base, const QString& shown, int width) {
     QFont fitting = base;
-    // The text lies between the frame and one column kept free for the caret.
     if (shown.size() <= kLongestNarrowed)
-        if (const int stretch = stretchToFit(base, shown, width - 3); stretch != QFont::Unstretched)
+        if (const int stretch = stretchToFit(base, shown, textRoom(width));
+            stretch != QFont::Unstretched)
             fitting.setStretch(stretch);
     return fitting;
 }
 
 void drawFieldFrame(QPainter& painter, const QRect& rect, const QPalette& colours, bool focused) {
-    painter.setPen(focused ? colours.color(QPalette::Highlight)
-                           : colours.color(QPalette::Window).darker(140));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    // Four filled edges rather than an outline: on a scaled screen they lie on the
+    // field's own pixels, and 256 cells draw them at a fraction of an outline's cost.
+    const QColor line = focused ? colours.color(QPalette::Highlight)
+                                : colours.color(QPalette::Window).darker(140);
+    const int inner = rect.height() - 2;
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), line);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), line);
+    painter.fillRect(QRect(rect.left(), rect.top() + 1, 1, inner), line);
+    painter.fillRect(QRect(rect.right(), rect.top() + 1, 1, inner), line);
 }
 
 QPalette highlightedColours(QPalette colours) {

@@ -18,6 +18,11 @@ inline constexpr int kLineEditMargin = 2;
 // starts its text inside it.
 inline constexpr int kFieldTextMargin = 1 - kLineEditMargin;
 
+// The pixels a field `width` wide gives its text: what lies between the frame and
+// one column kept free for the caret.
+[[nodiscard]] constexpr int textRoom(int width) {
+    return width - 3;
+}
 // `base`, narrowed (down to half its width) when a text of up to three characters
 // would not fit a field `width` pixels wide; a longer text scrolls instead.
 [[nodiscard]] QFont fittedFont(const QFont& base, const QString& shown, int width);

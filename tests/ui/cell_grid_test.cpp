@@ -4,9 +4,12 @@
 
 #include "program_fixture.hpp"
 
+#include "ui/ansi_qstring.hpp"
+#include "ui/cell_face.hpp"
 #include "ui/cell_grid.hpp"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMenu>
@@ -114,6 +117,30 @@ class CellGridTest : public QObject {
             for (int x = 0; x < drawn.width(); ++x)
                 differing += drawn.pixel(x, y) != byField.pixel(x, y) ? 1 : 0;
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+    }
+
+    // A cell drawn from its glyph skips the measuring that would narrow its text:
+    // the glyph is taken only where the measured advance leaves room, and for every
+    // character the font has that is clearly narrower than the room.
+    void aGlyphIsDrawnPlainOnlyWhereMeasuringCouldNotNarrowIt() {
+        const CellFace face(grid()->font());
+        const QFontMetricsF metrics(face.font());
+        int plain = 0;
+        for (int byte = 0; byte < kCellCount; ++byte) {
+            const QString shown = toCellString(AnsiText(1, static_cast<char>(byte)));
+            if (shown.size() != 1 || !face.raw().supportsCharacter(shown.front()))
+                continue;
+            const qreal advance = metrics.horizontalAdvance(shown.front());
+            for (const qreal room : {advance - 1, advance, advance + 3, 17.0}) {
+                const bool drawnPlain = face.plainGlyph(shown, room) != 0;
+                QVERIFY2(!drawnPlain || advance <= room, qPrintable(shown));
+                QVERIFY2(drawnPlain || advance + 3 > room, qPrintable(shown));
+                plain += drawnPlain ? 1 : 0;
+            }
+        }
+        QVERIFY(plain > 200);
+        QCOMPARE(face.plainGlyph(QStringLiteral("AB"), 17), 0u);
+        QCOMPARE(face.plainGlyph(QString(), 17), 0u);
     }
 
     void onlyAChangeOfTheHighlightRepaintsACell() {
