@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <utility>
+
 // The icon lives in this static library, so its resource must be registered by hand.
 static void registerIcons() {
     Q_INIT_RESOURCE(icons);
@@ -28,6 +30,7 @@ constexpr char kControlNumber[] = "controlNumber";
 constexpr int kClientWidth = 1000;
 constexpr int kClientHeight = 640;
 constexpr int kTimerPeriodMs = 500;
+constexpr int kIconAtLatestMs = 500;
 
 } // namespace
 
@@ -38,9 +41,6 @@ int controlNumberOf(const QObject* widget) {
 
 MainWindow::MainWindow() {
     setWindowTitle(QStringLiteral("Vexlora 1.3.2a"));
-    registerIcons();
-    // Drawn by the SVG icon plugin; without it the window has the platform's default icon.
-    setWindowIcon(QIcon(QStringLiteral(":/icons/vexlora.svg")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -73,6 +73,24 @@ void MainWindow::showCentred() {
     placeWindow();
     show();
     activateWindow();
+    // A window that is never painted (mapped but hidden) gets its icon all the same.
+    QTimer::singleShot(kIconAtLatestMs, this, &MainWindow::setIconOnce);
+}
+
+// The icon is drawn by the SVG icon plugin, whose loading would hold up the first
+// frame: it is set once the window has shown its content, and the window manager
+// takes it up then. Without the plugin the window has the platform's default icon.
+void MainWindow::setIconOnce() {
+    if (std::exchange(iconSet_, true))
+        return;
+    registerIcons();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vexlora.svg")));
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!iconSet_)
+        QTimer::singleShot(0, this, &MainWindow::setIconOnce);
 }
 
 // A window manager adds its frame only after the window is mapped, and moves the

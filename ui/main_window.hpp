@@ -89,11 +89,13 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
     void placeWindow();
+    void setIconOnce();
     void createPanes(QWidget* area);
     void createSlider(QWidget* area);
     void createSubstitutionField(QWidget* area);
@@ -111,6 +113,7 @@ class MainWindow : public QMainWindow {
     std::vector<QWidget*> controls_;
     QTimer* timer_ = nullptr;
     bool frameCentred_ = false;
+    bool iconSet_ = false;
 };
 
 // The control number a widget carries, kNoControl for any other widget.

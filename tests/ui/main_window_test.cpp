@@ -59,7 +59,12 @@ class MainWindowTest : public QObject {
         const QWidget* area = f_->window.centralWidget();
         QCOMPARE(area->y(), f_->window.menuBar()->height());
         QCOMPARE(area->height(), 640 - f_->window.menuBar()->height());
-        QVERIFY(!f_->window.windowIcon().pixmap(32).isNull());
+    }
+
+    // Set once the window has shown its content, well before the fallback's half second.
+    void theWindowHasItsIconOnceItIsPainted() {
+        QVERIFY(QTest::qWaitForWindowExposed(&f_->window));
+        QTRY_VERIFY_WITH_TIMEOUT(!f_->window.windowIcon().pixmap(32).isNull(), 300);
     }
 
     void controlsSitWhereTheyAreNumbered_data() {
