@@ -178,30 +178,48 @@ double timeMs(int runs, const std::function<void()>& prepare, const std::functio
 
 // ---- Children
 
-// Reports, once `widget` has been painted and the paint flushed, the monotonic time, the
-// peak resident KiB and what `messages` gives, then ends the event loop.
+// Reports when the first frame that shows `widget` has been painted and handed to the
+// window system: the end of the window's event (its exposure, or an update) during
+// which the widget was painted. Work queued for after that frame does not count, as
+// the user sees the frame without it. Then it prints the monotonic time, the peak
+// resident KiB and what `messages` gives, and ends the event loop.
 class FirstPaintReport : public QObject {
   public:
     FirstPaintReport(QWidget* widget, std::function<int()> messages)
-        : messages_(std::move(messages)) {
-        widget->installEventFilter(this);
+        : widget_(widget), messages_(std::move(messages)) {
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !reported_) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Paint) {
+            painted_ = true;
+            return false;
+        }
+        if (reported_ || delivering_ || !watched->isWindowType() ||
+            (event->type() != QEvent::Expose && event->type() != QEvent::UpdateRequest))
+            return false;
+        // Delivered here, so that the time is taken when its painting has ended.
+        delivering_ = true;
+        watched->event(event);
+        delivering_ = false;
+        if (painted_) {
             reported_ = true;
-            QTimer::singleShot(0, [this] {
-                std::printf("%lld %ld %d\n", nowNs(), peakKiB(), messages_());
+            const long long at = nowNs();
+            QTimer::singleShot(0, [this, at] {
+                std::printf("%lld %ld %d\n", at, peakKiB(), messages_());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
         }
-        return false;
+        return true;
     }
 
   private:
+    const QWidget* widget_;
     std::function<int()> messages_;
+    bool painted_ = false;
     bool reported_ = false;
+    bool delivering_ = false;
 };
 
 // Starts the program with `file` (or none) and reports its first paint of the output pane.
