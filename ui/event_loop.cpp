@@ -4,6 +4,7 @@
 #include "commands.hpp"
 #include "core/heap_policy.hpp"
 #include "dialogs.hpp"
+#include "font_list_reading.hpp"
 #include "keyboard_filter.hpp"
 #include "main_window.hpp"
 #include "qt_translations.hpp"
@@ -152,10 +153,17 @@ void Program::pass(const Event& event) {
     }
 }
 
+std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
+    FontListReading fonts;
+    auto application = std::make_unique<QApplication>(argc, argv);
+    fonts.wait();
+    installQtTranslations(*application);
+    return application;
+}
+
 int run(int argc, char** argv) {
     keepLargeBlocksForReuse();
-    QApplication application(argc, argv);
-    installQtTranslations(application);
+    const std::unique_ptr<QApplication> application = makeApplication(argc, argv);
     // Qt has taken the options it knows (-style, -platform, ...) out of the arguments.
     std::optional<std::string> firstParameter;
     if (argc > 1)

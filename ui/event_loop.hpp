@@ -5,6 +5,7 @@
 #include "app_state.hpp"
 #include "event.hpp"
 
+#include <QApplication>
 #include <QObject>
 
 #include <deque>
@@ -57,6 +58,9 @@ class Program : public QObject {
     bool ended_ = false;
 };
 
+// The application object as the program makes it: the font list read alongside,
+// Qt's own texts in Russian. Qt takes the options it knows out of the arguments.
+[[nodiscard]] std::unique_ptr<QApplication> makeApplication(int& argc, char** argv);
 // Start-up, loop and end; the exit code is always 0.
 [[nodiscard]] int run(int argc, char** argv);
 

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -230,7 +231,7 @@ int paintedChild(int argc, char** argv, const char* file) {
         const rlimit limit{bytes, bytes};
         setrlimit(RLIMIT_AS, &limit);
     }
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application = makeApplication(argc, argv);
     ProgramUnderTest program;
     const FirstPaintReport report(program.pane("OutputPane")->viewport(),
                                   [&program] { return program.messages(); });
