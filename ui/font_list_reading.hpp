@@ -10,7 +10,8 @@ namespace vexlora::ui {
 
 class FontListReading {
   public:
-    // Reads on the calling thread later, as Qt would, when the system refuses a thread.
+    // Leaves the reading to Qt, at the first font, when the system refuses a thread
+    // or when Qt is going to change the environment while it connects.
     FontListReading();
     ~FontListReading();
     FontListReading(const FontListReading&) = delete;
@@ -19,6 +20,7 @@ class FontListReading {
     // Waits until the list is read. Called before the first font is asked for:
     // Qt would otherwise read it all a second time alongside.
     void wait();
+    [[nodiscard]] bool reading() const { return reader_.joinable(); }
 
   private:
     std::thread reader_;

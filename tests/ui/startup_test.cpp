@@ -2,6 +2,7 @@
 // watched from inside its loop and then closed.
 
 #include "ui/event_loop.hpp"
+#include "ui/font_list_reading.hpp"
 #include "ui/main_window.hpp"
 
 #include <QApplication>
@@ -87,6 +88,23 @@ class StartupTest : public QObject {
         // No "scrolly.txt" here.
         QVERIFY(QDir::setCurrent(dir_.path()));
         std::ofstream(dir_.filePath("notes.txt").toStdString()) << "loaded";
+    }
+
+    // Qt takes a launcher's startup id out of the environment while it connects,
+    // and the font list's reading alongside would read the environment meanwhile.
+    void theFontListIsReadAlongsideOnlyWhenQtLeavesTheEnvironmentAsItIs() {
+        {
+            FontListReading reading;
+            QVERIFY(reading.reading());
+            reading.wait();
+            QVERIFY(!reading.reading());
+        }
+        for (const char* variable : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+            qputenv(variable, "launcher-1");
+            const FontListReading reading;
+            qunsetenv(variable);
+            QVERIFY2(!reading.reading(), variable);
+        }
     }
 
     void theFirstParameterIsTakenAfterQtsOwnOptions_data() {
