@@ -223,7 +223,7 @@ int openForReading(const std::string& path, int& error) {
     return fd;
 }
 
-FileRead readTextFile(const std::string& path) {
+FileRead readTextFile(const std::string& path, std::size_t (*room)(std::size_t size)) {
     FileRead result;
     Descriptor fd(openForReading(path, result.error));
     if (fd.get() < 0) {
@@ -236,7 +236,9 @@ FileRead readTextFile(const std::string& path) {
     // At most the size taken: a file that grows meanwhile is not followed
     // (a log being written could never end), one that shrinks gives what is left.
     try {
-        result.bytes.resize(static_cast<std::size_t>(info.st_size));
+        const auto size = static_cast<std::size_t>(info.st_size);
+        result.bytes.reserve(size + (room != nullptr ? room(size) : 0));
+        result.bytes.resize(size);
     } catch (const std::bad_alloc&) {
         return {FileRead::Status::OutOfMemory, {}, ENOMEM};
     } catch (const std::length_error&) {

@@ -25,7 +25,9 @@ struct FileRead {
 // FIFO, a device) reads as empty without being read. At most the size taken
 // when the file was opened is read, and only bytes actually read are returned,
 // however the file changed meanwhile. No memory for the size: OutOfMemory.
-[[nodiscard]] FileRead readTextFile(const std::string& path);
+// `room(size)` more bytes are kept past the end, untouched, for the text to grow into.
+[[nodiscard]] FileRead readTextFile(const std::string& path,
+                                    std::size_t (*room)(std::size_t size) = nullptr);
 
 // How far readFileToEnd reads beyond the size a file had when it was opened:
 // a pipe or a device may never end.

@@ -11,6 +11,11 @@ namespace {
 constexpr std::size_t kMinGap = std::size_t{4} << 10;
 constexpr std::size_t kMaxGap = std::size_t{1} << 20;
 
+// What a growing gap takes beyond the edit's own bytes.
+[[nodiscard]] std::size_t extraGap(std::size_t size) {
+    return std::clamp(size / 16, kMinGap, kMaxGap);
+}
+
 } // namespace
 
 void GapBuffer::assign(std::string text) {
@@ -126,10 +131,14 @@ void GapBuffer::moveGap(std::size_t pos) {
     }
 }
 
+std::size_t GapBuffer::roomToGrow(std::size_t size) {
+    return extraGap(size) + kMinGap;
+}
+
 void GapBuffer::growGap(std::size_t needed) {
     if (gapLength() >= needed)
         return;
-    const std::size_t extra = std::clamp(size() / 16, kMinGap, kMaxGap);
+    const std::size_t extra = extraGap(size());
     const std::size_t grown = needed + extra;
     const std::size_t tail = store_.size() - gapEnd_;
     // A text taken over with spare capacity grows its gap in place.

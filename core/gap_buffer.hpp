@@ -42,6 +42,10 @@ class GapBuffer {
     // buffer. When memory for a larger gap cannot be had, throws and changes nothing.
     void replace(std::size_t pos, std::size_t removed, std::string_view inserted);
     void assign(std::string text);
+    // The capacity beyond `size` bytes with which a text taken over grows its first
+    // gap in place, for an edit of up to 4 KiB: without it the first keystroke
+    // copies the whole text into fresh memory.
+    [[nodiscard]] static std::size_t roomToGrow(std::size_t size);
     // The buffer's memory, emptied, for a text to be made in; the buffer is left empty.
     [[nodiscard]] std::string takeMemory();
 

@@ -1,6 +1,7 @@
 #include "loader.hpp"
 
 #include "decode.hpp"
+#include "gap_buffer.hpp"
 
 #include <cstring>
 
@@ -26,7 +27,11 @@ AnsiText loadedText(const SubstitutionTable& table, std::string_view fileBytes) 
     throughCells.entries = table.cells;
     throughCells.entries['\r'].assign(1, '\r');
     throughCells.entries['\n'].assign(1, '\n');
-    return decodeText(throughCells, fileBytes);
+    // Room for the input's first gap, where the text keeps its length as most sets do.
+    AnsiText text;
+    text.reserve(fileBytes.size() + GapBuffer::roomToGrow(fileBytes.size()));
+    decodeText(throughCells, fileBytes, {}, text);
+    return text;
 }
 
 AnsiText takeLoadedText(const SubstitutionTable& table, AnsiText&& fileBytes) {

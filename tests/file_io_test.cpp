@@ -268,7 +268,7 @@ struct Reader {
     FileRead (*read)(const std::string& path);
 };
 const Reader kReaders[] = {
-    {"text file", readTextFile},
+    {"text file", [](const std::string& path) { return readTextFile(path); }},
     {"to the end", [](const std::string& path) { return readFileToEnd(path); }},
 };
 
@@ -788,6 +788,16 @@ TEST_F(FileIoTest, ReadsEveryByteOfAFile) {
         EXPECT_EQ(result.status, FileRead::Status::Ok);
         EXPECT_EQ(result.bytes, allBytes() + allBytes());
     }
+}
+
+TEST_F(FileIoTest, ATextFileIsReadWithTheRoomAskedForPastItsEnd) {
+    const std::string bytes(5000, 'q');
+    createFile(dir_ / "room.txt", bytes);
+    const FileRead result =
+        readTextFile((dir_ / "room.txt").string(), [](std::size_t size) { return size / 2; });
+    EXPECT_EQ(result.status, FileRead::Status::Ok);
+    EXPECT_EQ(result.bytes, bytes);
+    EXPECT_GE(result.bytes.capacity(), 7500u);
 }
 
 TEST_F(FileIoTest, TextFilesOfNoSizeReadAsEmptyWithoutBeingRead) {

@@ -1,3 +1,4 @@
+#include "core/gap_buffer.hpp"
 #include "core/loader.hpp"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ TEST(LoadedText, OtherBytesTakeTheirCellText) {
     setEntry(table, 'b', "");
     setEntry(table, 'c', "CCC");
     EXPECT_EQ(loadedText(table, "abc"), "aCCC");
+}
+
+TEST(LoadedText, LeavesTheInputRoomForItsFirstGapWhereTheLengthIsKept) {
+    const std::string file(100000, 'x');
+    const AnsiText loaded = loadedText(identityTable(), file);
+    EXPECT_EQ(loaded, file);
+    EXPECT_GE(loaded.capacity(), file.size() + GapBuffer::roomToGrow(file.size()));
 }
 
 TEST(LoadedText, TakingTheFileOverGivesWhatLoadingGives) {

@@ -91,6 +91,21 @@ TEST(GapBuffer, ReadsAcrossTheGapAndTakesATextOverWithoutLosingIt) {
     EXPECT_EQ(buffer[100005], '\r');
 }
 
+// Without the room the first keystroke in a large text copies all of it to fresh memory.
+TEST(GapBuffer, ATextTakenOverWithRoomGrowsItsFirstGapInPlace) {
+    for (const std::size_t size : {std::size_t{10}, std::size_t{100000}, std::size_t{40} << 20}) {
+        std::string text(size, 'a');
+        text.reserve(size + GapBuffer::roomToGrow(size));
+        const char* memory = text.data();
+        GapBuffer buffer(std::move(text));
+        buffer.replace(size / 2, 0, std::string(4096, 'b'));
+        EXPECT_EQ(buffer.front().data(), memory) << size;
+        EXPECT_EQ(buffer.size(), size + 4096);
+        EXPECT_EQ(buffer[size / 2], 'b');
+        EXPECT_EQ(buffer[size + 4095], 'a');
+    }
+}
+
 TEST(PaneText, ATextSetAsAChangeIsIndexedAsAFreshOneWould) {
     std::mt19937 random(11);
     const std::string alphabet = "xy\r\n\r\n";

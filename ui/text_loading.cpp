@@ -6,6 +6,7 @@
 #include "refresh.hpp"
 
 #include "core/file_io.hpp"
+#include "core/gap_buffer.hpp"
 #include "core/loader.hpp"
 
 #include <sys/stat.h>
@@ -25,7 +26,8 @@ constexpr char kStartupFile[] = "scrolly.txt";
 } // namespace
 
 void loadTextFile(AppState& app, const std::string& path) {
-    FileRead read = readTextFile(path);
+    // The bytes become the input pane's as they are when the cells leave them so.
+    FileRead read = readTextFile(path, GapBuffer::roomToGrow);
     if (read.status == FileRead::Status::Ok && read.bytes.empty()) {
         refreshOutput(app);
         return;

@@ -13,6 +13,7 @@
 #include "ui/event_loop.hpp"
 #include "ui/main_window.hpp"
 #include "ui/refresh.hpp"
+#include "ui/text_loading.hpp"
 #include "ui/text_pane.hpp"
 
 #include <QApplication>
@@ -332,8 +333,11 @@ void keystrokeToOutput(int runs, std::size_t megabytes, double goal) {
     ProgramUnderTest program;
     program.start(std::nullopt);
     TextPane* input = program.pane("InputPane");
-    program.window().setInputText(prose(megabytes << 20));
-    refreshOutput(program.state());
+    // Opened as a user opens a file, so that the text is made the way loading makes it.
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("typed.txt"));
+    writeFile(file, prose(megabytes << 20));
+    loadTextFile(program.state(), file.toStdString());
     input->setFocus();
     input->setCaret(input->text().size() / 2);
     const auto keystroke = [input] { QTest::keyClick(input, Qt::Key_X); };
