@@ -349,7 +349,7 @@ void keystrokeToOutput(int runs, std::size_t megabytes, double goal) {
         runs, [] {}, keystroke);
     const std::string figure = "keystroke to output, " + std::to_string(megabytes) + " MB input";
     verdict(figure.c_str(), ms, "ms", goal);
-    std::printf("%-58s %9.1f ms\n", "  the first keystroke after the text was set", first);
+    std::printf("%-58s %9.1f ms\n", "  the first keystroke after the file was opened", first);
 }
 
 void cellEditToOutput(int runs) {
