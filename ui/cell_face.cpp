@@ -33,7 +33,10 @@ CellFace::CellFace(const QFont& font) : font_(font), raw_(QRawFont::fromFont(fon
     advances_.resize(count);
     for (quint16 glyph = 0; glyph < count; ++glyph)
         advances_[glyph] = bigEndianAt(metrics, 4 * qsizetype{glyph});
-    pixelsPerUnit_ = raw_.pixelSize() / raw_.unitsPerEm();
+    // A stretched font is drawn wider or narrower by its stretch; the table knows nothing of it.
+    const int stretch = font.stretch();
+    const qreal widening = stretch > 0 ? stretch / 100.0 : 1.0;
+    pixelsPerUnit_ = widening * raw_.pixelSize() / raw_.unitsPerEm();
 }
 
 quint32 CellFace::plainGlyph(const QString& shown, qreal room) const {

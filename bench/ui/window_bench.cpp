@@ -341,8 +341,8 @@ void keystrokeToOutput(int runs, std::size_t megabytes, double goal) {
     input->setFocus();
     input->setCaret(input->text().size() / 2);
     const auto keystroke = [input] { QTest::keyClick(input, Qt::Key_X); };
-    // The first keystrokes after the text was set also move the gap to the caret and
-    // make the output's memory; typing goes on at the pace of the ones after them.
+    // The first keystroke after the file was opened also moves the gap to the caret and
+    // makes the output's memory; typing goes on at the pace of the ones after it.
     const double first = timeMs(
         1, [] {}, keystroke);
     const double ms = timeMs(

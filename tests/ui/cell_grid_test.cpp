@@ -122,8 +122,17 @@ class CellGridTest : public QObject {
     // A cell drawn from its glyph skips the measuring that would narrow its text:
     // the glyph is taken only where the measured advance leaves room, and for every
     // character the font has that is clearly narrower than the room.
+    void aGlyphIsDrawnPlainOnlyWhereMeasuringCouldNotNarrowIt_data() {
+        QTest::addColumn<int>("stretch");
+        QTest::newRow("the grid's font") << 0;
+        QTest::newRow("widened") << 150;
+    }
     void aGlyphIsDrawnPlainOnlyWhereMeasuringCouldNotNarrowIt() {
-        const CellFace face(grid()->font());
+        QFETCH(int, stretch);
+        QFont font = grid()->font();
+        if (stretch != 0)
+            font.setStretch(stretch);
+        const CellFace face(font);
         const QFontMetricsF metrics(face.font());
         int plain = 0;
         for (int byte = 0; byte < kCellCount; ++byte) {
@@ -131,7 +140,7 @@ class CellGridTest : public QObject {
             if (shown.size() != 1 || !face.raw().supportsCharacter(shown.front()))
                 continue;
             const qreal advance = metrics.horizontalAdvance(shown.front());
-            for (const qreal room : {advance - 1, advance, advance + 3, 17.0}) {
+            for (const qreal room : {advance - 1, advance, advance + 3, 2 * advance + 3}) {
                 const bool drawnPlain = face.plainGlyph(shown, room) != 0;
                 QVERIFY2(!drawnPlain || advance <= room, qPrintable(shown));
                 QVERIFY2(drawnPlain || advance + 3 > room, qPrintable(shown));

@@ -178,7 +178,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(f_->window.outputText(), AnsiText("a b"));
     }
 
-    void tabWalksTheControlsInCreationOrderAndWraps() {
+    void tabWalksThePanesSliderFieldThenTheCellsAndWraps() {
         const std::vector<int> order = f_->window.controlsInOrder();
         QCOMPARE(order.size(), 260u);
         QCOMPARE(order[0], kInputPane);
