@@ -1,6 +1,6 @@
 #include "charset_detector.hpp"
 
-#include "core/codepage.hpp"
+#include "core/table/codepage.hpp"
 
 #include <array>
 #include <memory>

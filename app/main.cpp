@@ -1,4 +1,4 @@
-#include "ui/event_loop.hpp"
+#include "ui/loop/event_loop.hpp"
 
 #include <csignal>
 

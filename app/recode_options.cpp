@@ -1,7 +1,7 @@
 #include "recode_options.hpp"
 
-#include "core/codepage.hpp"
-#include "core/translit.hpp"
+#include "core/table/codepage.hpp"
+#include "core/table/translit.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The command line of vexlora-recode, read into plain data.
 
-#include "core/table.hpp"
-#include "core/tools.hpp"
+#include "core/table/table.hpp"
+#include "core/tools/tools.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,9 @@
 // capitalise, wrap, UTF-8 out. Every stage carries its state from one piece to
 // the next, so the result does not depend on where the input is cut.
 
-#include "core/decode.hpp"
-#include "core/tools.hpp"
-#include "core/utf8_stream.hpp"
+#include "core/decode/decode.hpp"
+#include "core/tools/tools.hpp"
+#include "core/ansi/utf8_stream.hpp"
 
 #include <cstddef>
 #include <cstdint>

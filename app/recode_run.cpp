@@ -5,11 +5,11 @@
 #include "recode_options.hpp"
 #include "recode_pipeline.hpp"
 
-#include "core/charset.hpp"
-#include "core/codepage.hpp"
-#include "core/codepage_guess.hpp"
-#include "core/file_io.hpp"
-#include "core/translit.hpp"
+#include "core/files/charset.hpp"
+#include "core/table/codepage.hpp"
+#include "core/guess/codepage_guess.hpp"
+#include "core/files/file_io.hpp"
+#include "core/table/translit.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,13 +1,13 @@
 // Throughput of decoding and wrapping on 64 MiB of mixed Windows-1251 text,
 // with memcpy on the same buffer as the yardstick (bench/run.sh prints the ratios).
 
-#include "core/ansi.hpp"
-#include "core/caps_kernels.hpp"
-#include "core/decode.hpp"
-#include "core/decode_paths.hpp"
-#include "core/heap_policy.hpp"
-#include "core/table.hpp"
-#include "core/tools.hpp"
+#include "core/ansi/ansi.hpp"
+#include "core/tools/caps_kernels.hpp"
+#include "core/decode/decode.hpp"
+#include "core/decode/decode_paths.hpp"
+#include "core/memory/heap_policy.hpp"
+#include "core/table/table.hpp"
+#include "core/tools/tools.hpp"
 
 #include <benchmark/benchmark.h>
 

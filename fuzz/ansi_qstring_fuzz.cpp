@@ -5,7 +5,7 @@
 // Input: the bytes themselves, and the same bytes taken as UTF-16 units.
 
 #include "fuzz_check.hpp"
-#include "ui/ansi_qstring.hpp"
+#include "ui/text_field/ansi_qstring.hpp"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The capitalisation repairs against a reference written from their rules alone,
 // with the case of each byte taken from the C library, whole and in two pieces.
 
-#include "core/tools.hpp"
+#include "core/tools/tools.hpp"
 #include "fuzz_check.hpp"
 #include "reference_cp1251.hpp"
 

@@ -2,7 +2,7 @@
 // format's rules alone reads them, then the writer's output read back; and a
 // table built from the bytes, written and read back.
 
-#include "core/charset.hpp"
+#include "core/files/charset.hpp"
 #include "fuzz_check.hpp"
 #include "reference_number.hpp"
 

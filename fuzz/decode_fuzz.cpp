@@ -3,9 +3,9 @@
 // and its bytes; what remains is the text. Every decoding kernel the processor
 // has is checked, not only the one decodeText picks.
 
-#include "core/decode.hpp"
-#include "core/decode_paths.hpp"
-#include "core/loader.hpp"
+#include "core/decode/decode.hpp"
+#include "core/decode/decode_paths.hpp"
+#include "core/files/loader.hpp"
 #include "fuzz_check.hpp"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // parseNumber against a reference written from the number rules alone.
 
-#include "core/ansi.hpp"
+#include "core/ansi/ansi.hpp"
 #include "fuzz_check.hpp"
 #include "reference_number.hpp"
 

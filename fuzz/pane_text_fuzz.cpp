@@ -4,7 +4,7 @@
 
 #include "fuzz_check.hpp"
 
-#include "core/pane_text.hpp"
+#include "core/editing/pane_text.hpp"
 #include "support/pane_model.hpp"
 #include "support/pane_steps.hpp"
 

@@ -6,7 +6,7 @@
 #include "fuzz_check.hpp"
 #include "recode_options.hpp"
 
-#include "core/ansi.hpp"
+#include "core/ansi/ansi.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The UTF-8 conversions both ways against a plain decoder and glibc's code page:
 // any bytes as UTF-8, and the same bytes as Windows-1251 text.
 
-#include "core/ansi.hpp"
+#include "core/ansi/ansi.hpp"
 #include "fuzz_check.hpp"
 #include "reference_utf8.hpp"
 

@@ -2,7 +2,7 @@
 // pieces anywhere. Input: the number of cuts (0..15), a byte per cut giving the
 // length of its piece, then the text.
 
-#include "core/utf8_stream.hpp"
+#include "core/ansi/utf8_stream.hpp"
 #include "fuzz_check.hpp"
 #include "reference_utf8.hpp"
 

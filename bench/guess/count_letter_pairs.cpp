@@ -1,10 +1,10 @@
 // Counts the character-class pairs of UTF-8 text on standard input and the case of its
-// letters in each case context, and writes core/letter_pairs_table.cpp to standard output
+// letters in each case context, and writes core/guess/letter_pairs_table.cpp to standard output
 // (see make_letter_pairs.sh). The one argument says where the text came from, for the
 // file's header.
 
-#include "core/ansi.hpp"
-#include "core/letter_pairs.hpp"
+#include "core/ansi/ansi.hpp"
+#include "core/guess/letter_pairs.hpp"
 
 #include <algorithm>
 #include <array>

@@ -7,10 +7,10 @@
 //   guess_bench FORTUNE_FILE...
 
 #include "charset_detector.hpp"
-#include "core/ansi.hpp"
-#include "core/codepage.hpp"
-#include "core/codepage_guess.hpp"
-#include "core/decode.hpp"
+#include "core/ansi/ansi.hpp"
+#include "core/table/codepage.hpp"
+#include "core/guess/codepage_guess.hpp"
+#include "core/decode/decode.hpp"
 
 #include <array>
 #include <cmath>

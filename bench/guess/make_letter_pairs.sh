@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes core/letter_pairs_table.cpp from real Russian and Ukrainian text, unrelated to the
+# Writes core/guess/letter_pairs_table.cpp from real Russian and Ukrainian text, unrelated to the
 # fortunes the guess is measured on: the message translations that Debian's packages install
 # under /usr/share/locale/{ru,uk} and the Russian Debian FAQ (debian-faq-ru). Needs gettext's
 # msgunfmt and that package.
@@ -23,5 +23,5 @@ texts() {
 catalogs=$(ls /usr/share/locale/{ru,uk}/LC_MESSAGES/*.mo | xargs -n 1 basename | sed 's/\.mo$//' |
     sort -u | tr '\n' ' ' | sed 's/ $//')
 texts | "$build/bench/guess/count_letter_pairs" \
-    "the Russian Debian FAQ of debian-faq-ru and the ru and uk message catalogs of Debian 12 for $catalogs" >core/letter_pairs_table.cpp
-clang-format -i core/letter_pairs_table.cpp
+    "the Russian Debian FAQ of debian-faq-ru and the ru and uk message catalogs of Debian 12 for $catalogs" >core/guess/letter_pairs_table.cpp
+clang-format -i core/guess/letter_pairs_table.cpp

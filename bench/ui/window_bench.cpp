@@ -8,13 +8,13 @@
 // program (--painted, --cell-edits), started the way the real program starts; --bare-label
 // is the least a Qt window showing text costs, started in turn with the program for comparison.
 
-#include "core/heap_policy.hpp"
-#include "ui/dialogs.hpp"
-#include "ui/event_loop.hpp"
-#include "ui/main_window.hpp"
-#include "ui/refresh.hpp"
-#include "ui/text_loading.hpp"
-#include "ui/text_pane.hpp"
+#include "core/memory/heap_policy.hpp"
+#include "ui/window/dialogs.hpp"
+#include "ui/loop/event_loop.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/loop/refresh.hpp"
+#include "ui/loop/text_loading.hpp"
+#include "ui/text_field/text_pane.hpp"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // vexlora-recode as a user runs it: options, files, errors and exit codes.
 
-#include "core/charset.hpp"
-#include "core/codepage.hpp"
-#include "core/decode.hpp"
-#include "core/translit.hpp"
+#include "core/files/charset.hpp"
+#include "core/table/codepage.hpp"
+#include "core/decode/decode.hpp"
+#include "core/table/translit.hpp"
 #include "support/iconv_text.hpp"
 
 #include <gtest/gtest.h>

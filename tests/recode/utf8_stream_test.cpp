@@ -1,4 +1,4 @@
-#include "core/utf8_stream.hpp"
+#include "core/ansi/utf8_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // One edit or move, applied alike to a pane's text and to the plain model, for the
 // tests and the fuzz target that run the two side by side.
 
-#include "core/pane_text.hpp"
+#include "core/editing/pane_text.hpp"
 #include "support/pane_model.hpp"
 
 #include <cstddef>

@@ -4,10 +4,10 @@
 #include "scripted_dialogs.hpp"
 #include "typing.hpp"
 
-#include "ui/event_loop.hpp"
-#include "ui/main_window.hpp"
+#include "ui/loop/event_loop.hpp"
+#include "ui/window/main_window.hpp"
 
-#include "ui/text_pane.hpp"
+#include "ui/text_field/text_pane.hpp"
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>

@@ -2,7 +2,7 @@
 // Dialogs answered by the test: every message is recorded, every question
 // takes the next prepared answer (an empty one when none is left).
 
-#include "ui/dialogs.hpp"
+#include "ui/window/dialogs.hpp"
 
 #include <deque>
 #include <functional>

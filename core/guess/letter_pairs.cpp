@@ -1,0 +1,113 @@
+#include "core/guess/letter_pairs.hpp"
+
+#include <cstring>
+
+namespace vexlora {
+namespace {
+
+// The letters beyond а..я, small and capital, in class order.
+constexpr unsigned char kSmall[6] = {0xB8, 0xBA, 0xB3, 0xBF, 0xB4, 0xA2};
+constexpr unsigned char kCapital[6] = {0xA8, 0xAA, 0xB2, 0xAF, 0xA5, 0xA1};
+
+} // namespace
+
+LetterPairClass letterPairClass(unsigned char cp1251Byte) {
+    if (cp1251Byte >= 0xE0)
+        return static_cast<LetterPairClass>(cp1251Byte - 0xE0);
+    if (cp1251Byte >= 0xC0)
+        return static_cast<LetterPairClass>(cp1251Byte - 0xC0);
+    for (int i = 0; i < 6; ++i) {
+        if (cp1251Byte == kSmall[i] || cp1251Byte == kCapital[i])
+            return static_cast<LetterPairClass>(32 + i);
+    }
+    // « » — – … „ “ ” ‘ ’ № and the no-break space, in class order.
+    constexpr unsigned char kMarks[kLineBreakClass - kFirstMarkClass] = {
+        0xAB, 0xBB, 0x97, 0x96, 0x85, 0x84, 0x93, 0x94, 0x91, 0x92, 0xB9, 0xA0};
+    for (int i = 0; i < kLineBreakClass - kFirstMarkClass; ++i) {
+        if (cp1251Byte == kMarks[i])
+            return static_cast<LetterPairClass>(kFirstMarkClass + i);
+    }
+    if (cp1251Byte == ' ' || cp1251Byte == '\t')
+        return kSpaceClass;
+    if (cp1251Byte == '\r' || cp1251Byte == '\n')
+        return kLineBreakClass;
+    return cp1251Byte < 0x80 ? kAsciiClass : kSymbolClass;
+}
+
+CaseRole caseRole(unsigned char cp1251Byte) {
+    if (cp1251Byte >= 0xE0 || std::memchr(kSmall, cp1251Byte, sizeof kSmall) != nullptr)
+        return kSmallLetter;
+    if (cp1251Byte >= 0xC0 || std::memchr(kCapital, cp1251Byte, sizeof kCapital) != nullptr)
+        return kCapitalLetter;
+    if (cp1251Byte >= 'a' && cp1251Byte <= 'z')
+        return kLatinSmall;
+    if (cp1251Byte >= 'A' && cp1251Byte <= 'Z')
+        return kLatinCapital;
+    switch (cp1251Byte) {
+    case ' ':
+    case '\t':
+    case 0xA0: // no-break space
+        return kBlank;
+    case '\r':
+    case '\n':
+        return kLineBreak;
+    case '.':
+    case '!':
+    case '?':
+    case 0x85: // …
+        return kStop;
+    case 0xAB: // « » — – „ “ ” ‘ ’
+    case 0xBB:
+    case 0x97:
+    case 0x96:
+    case 0x84:
+    case 0x93:
+    case 0x94:
+    case 0x91:
+    case 0x92:
+        return kPassing;
+    default:
+        return cp1251Byte != 0 && std::strchr("\"'()[]-,;:*_", cp1251Byte) != nullptr
+                   ? kPassing
+                   : kOtherCharacter;
+    }
+}
+
+CaseContext nextCaseContext(CaseContext context, CaseRole role) {
+    const bool afterCapital = context == kAfterInitial || context == kAfterCapitals;
+    switch (role) {
+    case kSmallLetter:
+    case kLatinSmall:
+        return kAfterSmall;
+    case kCapitalLetter:
+    case kLatinCapital:
+        return afterCapital ? kAfterCapitals : kAfterInitial;
+    case kLineBreak:
+        return context == kRightAfterStop || context == kSentenceStart ? kSentenceStart
+                                                                       : kLineStart;
+    case kBlank:
+        switch (context) {
+        case kAfterSmall:
+            return kWordAfterSmall;
+        case kAfterInitial:
+            return kWordAfterInitial;
+        case kAfterCapitals:
+            return kWordAfterCapitals;
+        case kRightAfterStop:
+            return kSentenceStart;
+        case kAfterOther:
+            return kWordAfterOther;
+        default:
+            return context;
+        }
+    case kStop:
+        return kRightAfterStop;
+    case kPassing:
+        return context;
+    case kOtherCharacter:
+        break;
+    }
+    return kAfterOther;
+}
+
+} // namespace vexlora

@@ -1,0 +1,19 @@
+#include "core/memory/heap_policy.hpp"
+
+#include <cstdlib> // defines __GLIBC__ where the C library is glibc
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace vexlora {
+
+void keepLargeBlocksForReuse() {
+#if defined(__GLIBC__)
+    constexpr int kLargestReusedBlock = 1 << 30;
+    mallopt(M_MMAP_THRESHOLD, kLargestReusedBlock);
+    mallopt(M_TRIM_THRESHOLD, kLargestReusedBlock);
+#endif
+}
+
+} // namespace vexlora

@@ -1,0 +1,130 @@
+#include "core/files/charset.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace vexlora;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& file) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        const std::size_t end = file.find("\r\n", start);
+        lines.push_back(file.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+TEST(WriteCharset, StartUpTableGives256Lines) {
+    const std::string file = writeCharset(identityTable());
+    ASSERT_EQ(file.substr(file.size() - 2), "\r\n");
+    const auto lines = linesOf(file);
+    ASSERT_EQ(lines.size(), 256u);
+    EXPECT_EQ(lines[0], "000={0}");
+    EXPECT_EQ(lines[10], "010=[10]");
+    EXPECT_EQ(lines[13], "013=[13]");
+    EXPECT_EQ(lines[32], "032= ");
+    EXPECT_EQ(lines[65], "065=A");
+    EXPECT_EQ(lines[255], "255=\xFF");
+}
+
+TEST(WriteCharset, LowerLayoutWritesCyrillicSmallLetters) {
+    SubstitutionTable table = identityTable();
+    applyLayoutPairs(table, true);
+    EXPECT_EQ(linesOf(writeCharset(table))[97], "097=\xE0");
+}
+
+TEST(Charset, SaveThenOpenRestoresEveryEntry) {
+    std::mt19937 random(1251);
+    for (int round = 0; round < 20; ++round) {
+        SubstitutionTable saved;
+        for (int c = 0; c < 256; ++c) {
+            std::string entry;
+            const int length = static_cast<int>(random() % 5);
+            for (int i = 0; i < length; ++i) {
+                // Any byte but the ones that end a line.
+                char b;
+                do
+                    b = static_cast<char>(random() % 256);
+                while (b == '\r' || b == '\n' || b == '\0');
+                entry += b;
+            }
+            setEntry(saved, static_cast<unsigned char>(c), entry);
+        }
+        setEntry(saved, 10, "\n");
+        setEntry(saved, 13, "\r");
+        SubstitutionTable loaded;
+        readCharset(loaded, writeCharset(saved));
+        for (int c = 0; c < 256; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_EQ(loaded.entries[c], saved.entries[c]);
+            EXPECT_EQ(loaded.cells[c], saved.entries[c]);
+        }
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    std::vector<std::pair<int, std::string>> changed; // every other entry keeps "#"
+};
+
+TEST(ReadCharset, OddLines) {
+    using namespace std::string_literals;
+    const ReadCase cases[] = {
+        {"single line", "065=Zz", {{65, "Zz"}}},
+        {"LF restored only for code 10", "010=[10]\r\n013=[10]\r\n", {{10, "\n"}, {13, "[10]"}}},
+        {"CR restored only for code 13", "013=[13]\r\n010=[13]", {{13, "\r"}, {10, "[13]"}}},
+        {"out of range", "300=x\r\n-05=x\r\n256=y", {}},
+        {"no number", "abc", {{0, ""}}},
+        {"number from the first three bytes", " 7=x", {{7, ""}}},
+        {"byte 4 never examined", "0659Q\r\n066", {{65, "Q"}, {66, ""}}},
+        {"hexadecimal code", "$4A=h", {{0x4A, "h"}}},
+        {"binary code", "%11=b", {{3, "b"}}},
+        {"number cut at three bytes", "0655=x", {{65, "=x"}}},
+        {"later lines win", "065=a\r\n065=b", {{65, "b"}}},
+        {"lone LF and lone CR end lines", "065=a\n066=b\r067=c", {{65, "a"}, {66, "b"}, {67, "c"}}},
+        {"blank line is code 0", "065=a\r\n\r\n066=b\r\n", {{65, "a"}, {0, ""}, {66, "b"}}},
+        {"NUL ends a line", "065=a\0" "066=b"s, {{65, "a"}, {66, "b"}}},
+        {"final lone CR", "065=a\r", {{65, "a"}}},
+        {"empty file", "", {}},
+        {"only a break", "\r\n", {{0, ""}}},
+        {"CR CR is two breaks", "065=a\r\r066=b", {{65, "a"}, {0, ""}, {66, "b"}}},
+        {"short entry line", "065=", {{65, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SubstitutionTable table;
+        for (int code = 0; code < 256; ++code)
+            setEntry(table, static_cast<unsigned char>(code), "#");
+        readCharset(table, c.file);
+        for (int code = 0; code < 256; ++code) {
+            std::string expected = "#";
+            for (const auto& [changedCode, text] : c.changed)
+                if (changedCode == code)
+                    expected = text;
+            EXPECT_EQ(table.entries[code], expected) << "code " << code;
+            EXPECT_EQ(table.cells[code], expected) << "cell " << code;
+        }
+    }
+}
+
+TEST(CharsetExtension, AppendedUnlessPresentInAnyCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"table", "table.charset"},
+        {"table.txt", "table.txt.charset"},
+        {"TABLE.CHARSET", "TABLE.CHARSET"},
+        {"names.CharSet", "names.CharSet"},
+        {"/home/user/\xD0\xBD.charset", "/home/user/\xD0\xBD.charset"},
+        {"charset", "charset.charset"},
+        {"", ".charset"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(withCharsetExtension(name), expected) << name;
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+#include "core/guess/codepage_guess.hpp"
+
+#include "core/table/codepage.hpp"
+#include "core/decode/decode.hpp"
+#include "core/guess/letter_pairs.hpp"
+#include "support/iconv_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vexlora;
+using vexlora::test::encoded;
+
+namespace {
+
+// Whether the guessed page reads the bytes as the true one does.
+bool readsRight(std::string_view guessed, std::string_view truth, const std::string& bytes) {
+    return decodeText(*codePageTable(guessed), bytes) == decodeText(*codePageTable(truth), bytes);
+}
+
+struct TextCase {
+    const char* what;
+    std::string utf8;
+};
+
+const TextCase kTexts[] = {
+    {"a Russian sentence", "Съешь же ещё этих мягких французских булок, да выпей чаю."},
+    {"a short line", "Привет, как дела?"},
+    {"one word in capitals", "ВНИМАНИЕ"},
+    {"a line with Latin and digits", "Файл config.txt не найден (код 404)"},
+    {"Ukrainian", "Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!"},
+    {"several lines", "Мороз и солнце; день чудесный!\r\nЕще ты дремлешь, друг прелестный -\r\n"
+                      "Пора, красавица, проснись.\r\n"},
+};
+
+// iconv's names for the supported pages, in the order supportedCodePageNames gives them.
+const char* const kConverters[] = {"KOI8-R",      "KOI8-U", "CP866",       "ISO-8859-5",
+                                   "MACCYRILLIC", "CP855",  "WINDOWS-1251"};
+
+TEST(CodePageGuess, ReadsFixedTextsRightInEveryPage) {
+    const auto names = supportedCodePageNames();
+    for (const TextCase& text : kTexts) {
+        for (std::size_t p = 0; p < names.size(); ++p) {
+            // Some Ukrainian letters are missing from these pages.
+            if (text.what == std::string("Ukrainian") &&
+                (names[p] == "KOI8-R" || names[p] == "CP866" || names[p] == "ISO-8859-5" ||
+                 names[p] == "CP855"))
+                continue;
+            SCOPED_TRACE(std::string(text.what) + " in " + std::string(names[p]));
+            const std::string bytes = encoded(text.utf8, kConverters[p]);
+            const CodePageGuess guess = guessCodePage(bytes);
+            ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
+            ASSERT_EQ(guess.ranked.size(), names.size());
+            EXPECT_TRUE(readsRight(guess.ranked[0].name, names[p], bytes))
+                << "guessed " << guess.ranked[0].name;
+            EXPECT_GT(guess.ranked[0].confidence, 0.5);
+            EXPECT_LE(guess.ranked[0].confidence, 1.0);
+        }
+    }
+}
+
+TEST(CodePageGuess, PagesThatReadTheTextAlikeShareTheirConfidence) {
+    // Russian text is the same bytes in KOI8-R and KOI8-U.
+    const CodePageGuess guess = guessCodePage(encoded("Привет, как дела?", "KOI8-R"));
+    ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
+    EXPECT_EQ(guess.ranked[0].name, "KOI8-R");
+    EXPECT_EQ(guess.ranked[1].name, "KOI8-U");
+    EXPECT_EQ(guess.ranked[0].confidence, guess.ranked[1].confidence);
+    EXPECT_EQ(guess.ranked[0].score, guess.ranked[1].score);
+    double others = 0;
+    for (std::size_t i = 2; i < guess.ranked.size(); ++i)
+        others += guess.ranked[i].confidence;
+    EXPECT_NEAR(guess.ranked[0].confidence + others, 1.0, 1e-9);
+}
+
+TEST(CodePageGuess, TakesTheDetectorsPickOnlyWhenTheLetterPairsFindItAsGood) {
+    const std::string bytes = encoded("Съешь же ещё этих мягких французских булок", "CP866");
+    EXPECT_EQ(guessCodePage(bytes, "KOI8-R").ranked[0].name, "CP866");
+    EXPECT_EQ(guessCodePage(bytes, "CP866").ranked[0].name, "CP866");
+    EXPECT_EQ(guessCodePage(bytes, "not a page").ranked[0].name, "CP866");
+    // Small letters but "я" are the same bytes in Windows-1251 and MacCyrillic: the pick decides.
+    const std::string tie = encoded("да", "WINDOWS-1251");
+    EXPECT_EQ(guessCodePage(tie, "MacCyrillic").ranked[0].name, "MacCyrillic");
+    EXPECT_EQ(guessCodePage(tie, "WINDOWS-1251").ranked[0].name, "WINDOWS-1251");
+}
+
+// Windows-1251 and MacCyrillic share the small letters but "я", which MacCyrillic has
+// where Windows-1251 has "Я": in these texts only the capitals tell them apart.
+TEST(CodePageGuess, CapitalsTellWindows1251FromMacCyrillic) {
+    const char* const texts[] = {
+        "Я знаю, что ты придешь.",          // "Я" starts the text
+        "- Я устал.\n- Я тоже.",            // and lines after a dash
+        "он ушел. Я остался",               // and a sentence
+        "и ты, и я, и все мы",              // a small "я" inside a sentence
+        "моя семья",                        // and at the end of words
+        "ПРОСЬБА НЕ КУРИТЬ. ЗА ДВЕРЬЮ ЯМА", // a capital "Я" among capitals
+    };
+    for (const char* text : texts) {
+        for (const auto& [page, other] :
+             {std::pair{"WINDOWS-1251", "MacCyrillic"}, std::pair{"MacCyrillic", "WINDOWS-1251"}}) {
+            SCOPED_TRACE(std::string(text) + " in " + page);
+            const std::string bytes =
+                encoded(text, page == std::string("MacCyrillic") ? "MACCYRILLIC" : page);
+            // Also when the detector names the other page.
+            for (const char* detectorPick : {"", other}) {
+                const CodePageGuess guess = guessCodePage(bytes, detectorPick);
+                ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
+                EXPECT_TRUE(readsRight(guess.ranked[0].name, page, bytes))
+                    << "guessed " << guess.ranked[0].name << " with the detector's "
+                    << detectorPick;
+            }
+        }
+    }
+}
+
+TEST(CodePageGuess, SaysSoWhenThereIsNothingToGuess) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        CodePageGuess::Outcome outcome;
+    } cases[] = {
+        {"empty", "", CodePageGuess::Outcome::NoCyrillicLetters},
+        {"English", "The quick brown fox.\r\n", CodePageGuess::Outcome::NoCyrillicLetters},
+        {"control bytes", std::string("\0\x01\x1B[0m\x7F", 7),
+         CodePageGuess::Outcome::NoCyrillicLetters},
+        {"UTF-8 Russian", "Привет, мир", CodePageGuess::Outcome::Utf8Text},
+        {"UTF-8 cut in a letter", "Привет\xD0", CodePageGuess::Outcome::Utf8Text},
+        {"UTF-8 with a byte that is no UTF-8", "Привет\xFF", CodePageGuess::Outcome::Guessed},
+        {"UTF-8 without Cyrillic", "café ½", CodePageGuess::Outcome::Guessed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CodePageGuess guess = guessCodePage(c.bytes);
+        EXPECT_EQ(guess.outcome, c.outcome);
+        EXPECT_EQ(guess.ranked.empty(), c.outcome != CodePageGuess::Outcome::Guessed);
+    }
+}
+
+TEST(CodePageGuess, LetterPairsPreferNaturalText) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Привет, как дела?", "пРИВЕТ, КАК ДЕЛА?"}, // KOI8-R read as Windows-1251 swaps case
+        {"я знаю", "Я зНАЮ"},
+        {"Вот и всё.", "‚от и всЄ."}, // MacCyrillic read as Windows-1251
+        {"«Слово»", "»Слово«"},
+        {"мышь", "мыъь"},
+        // Capitals where texts have them, and not inside words after a small letter.
+        {"Я знаю.", "я знаю."},
+        {"Он ушел. Я остался.", "Он ушел. я остался."},
+        {"Он ушел.\r\nЯ остался.", "Он ушел.\r\nя остался."},
+        {"моя", "моЯ"},
+        {"НЕ КУРИТЬ", "НЕ кУРИТЬ"},
+        {"Я не", "я не"},
+    };
+    for (const auto& [natural, garbled] : pairs) {
+        SCOPED_TRACE(natural);
+        EXPECT_GT(letterPairScore(utf8ToCp1251(natural)), letterPairScore(utf8ToCp1251(garbled)));
+    }
+    EXPECT_EQ(letterPairScore(""), 0.0);
+    EXPECT_LT(letterPairScore("a"), 0.0);
+}
+
+TEST(CodePageGuess, CaseContextFollowsSentencesWordsAndLines) {
+    const std::pair<const char*, CaseContext> cases[] = {
+        {"", kSentenceStart},
+        {"- ", kSentenceStart}, // a dash of dialogue leaves the start as it was
+        {"Конец. ", kSentenceStart},
+        {"Конец?! «", kSentenceStart},
+        {"Конец…\r\n  ", kSentenceStart},
+        {"конец\r\n", kLineStart},
+        {"конец\n\n", kLineStart},
+        {"т.", kRightAfterStop},
+        {"слово ", kWordAfterSmall},
+        {"слово, ", kWordAfterSmall},
+        {"слово\xC2\xA0", kWordAfterSmall}, // a no-break space is a blank
+        {"Я ", kWordAfterInitial},
+        {"ОН ", kWordAfterCapitals},
+        {"в 1999 ", kWordAfterOther},
+        {"сло", kAfterSmall},
+        {"file", kAfterSmall}, // Latin letters set the context too
+        {"кто-", kAfterSmall},
+        {"Я", kAfterInitial},
+        {"ОН", kAfterCapitals},
+        {"ICMP-", kAfterCapitals},
+        {"в 19", kAfterOther},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        CaseContext context = kSentenceStart;
+        for (const char c : utf8ToCp1251(text))
+            context = nextCaseContext(context, caseRole(static_cast<unsigned char>(c)));
+        EXPECT_EQ(context, expected);
+    }
+}
+
+TEST(CodePageGuess, TellsCyrillicUtf8) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Привет", true},
+        {"abc Ёё", true},
+        {"Ӂ", true}, // U+04C1, the end of the Cyrillic block
+        {"abc", false},
+        {"café", false},
+        {"При\xD0", true}, // a letter cut at the end
+        {"\xD0", true},
+        {"\xD0\x9F\xC0\x80", false},         // an overlong sequence
+        {"\xED\xA0\x80 Я", false},           // a surrogate
+        {"Я\x80", false},                    // a lone continuation byte
+        {"\xCF\xF0\xE8\xE2\xE5\xF2", false}, // Windows-1251
+    };
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(isCyrillicUtf8(bytes), expected);
+    }
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// The main window: the panes, the width slider, the substitution field, the
+// 256 code cells and the menu, each control known by its number.
+
+#include "ui/grid/cell_grid.hpp"
+#include "ui/loop/controls.hpp"
+#include "ui/loop/event.hpp"
+#include "ui/grid/line_field.hpp"
+#include "ui/text_field/text_pane.hpp"
+
+#include "core/ansi/ansi.hpp"
+
+#include <QMainWindow>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QSlider;
+class QTimer;
+
+namespace vexlora::ui {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    MainWindow();
+
+    // Shows the window with its outer rectangle centred on the primary screen, and activates it.
+    void showCentred();
+
+    [[nodiscard]] AnsiText inputText() const { return inputPane_->bytes(); }
+    // The input pane's bytes as it keeps them, for decoding without a copy.
+    [[nodiscard]] const GapBuffer& inputBytes() const { return inputPane_->text().bytes(); }
+    // Both throw (std::bad_alloc, std::length_error) and change nothing when the
+    // text cannot be held.
+    void setInputText(AnsiText bytes) { inputPane_->setBytes(std::move(bytes)); }
+    [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
+    // Equal revisions of a pane mean equal bytes.
+    [[nodiscard]] std::uint64_t inputRevision() const { return inputPane_->text().revision(); }
+    [[nodiscard]] std::uint64_t outputRevision() const { return outputPane_->text().revision(); }
+    // Keeps the first visible line; nothing happens when the text is the same.
+    void showOutput(AnsiText bytes) { outputSpare_ = outputPane_->showBytes(std::move(bytes)); }
+    // Memory the output pane no longer needs, for its next text to be made in: the
+    // refreshes of a large text then reuse the same blocks instead of fresh ones.
+    [[nodiscard]] AnsiText takeOutputMemory() { return std::move(outputSpare_); }
+    // Both panes' new texts, made ready beforehand, so that this cannot fail: the
+    // input as setInputText puts it, the output as showOutput does.
+    void takeTexts(PaneText&& input, PaneText&& output) noexcept {
+        inputPane_->take(std::move(input), false);
+        outputPane_->take(std::move(output), true);
+    }
+    // Takes back the input pane's last edit without a notification.
+    void takeBackInputEdit() { inputPane_->takeBackEdit(); }
+    [[nodiscard]] AnsiText cellText(int code) const { return cells_->text(code); }
+    // Sets a cell once the edit it is in the middle of is over (a line edit would
+    // otherwise put its own text back); raises no notification.
+    void setCellAfterItsEdit(int code, AnsiText bytes);
+    // Sets every cell whose text differs from cells; raises no notification.
+    void showCells(const std::array<AnsiText, kCellCount>& cells);
+    [[nodiscard]] AnsiText substitutionText() const { return substitutionField_->bytes(); }
+    [[nodiscard]] int sliderPosition() const;
+    // Raises no notification.
+    void setSliderPosition(int position);
+
+    void setWindowTitleWidth(int width);
+    void stopTimer();
+    // Gives cell `code` white on blue and the previously highlighted one its default colours.
+    void highlightCell(int code);
+    [[nodiscard]] std::optional<unsigned char> byteAtInputCaret() const {
+        return inputPane_->byteAtCaret();
+    }
+
+    // The number of the control with the keyboard focus, kNoControl when none has it.
+    [[nodiscard]] int focusedControl() const;
+    // A cell's field is made when it is first asked for.
+    [[nodiscard]] QWidget* control(int number) const;
+    // The numbers of the controls in Tab order: the panes, the slider, the substitution
+    // field, then cells 0 to 255.
+    [[nodiscard]] std::vector<int> controlsInOrder() const;
+    void sendEditRequest(int number, CommandId request);
+
+  signals:
+    // Every notification, command, timer tick, close request and drop.
+    void raised(const vexlora::ui::Event& event);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void placeWindow();
+    void setIconOnce();
+    void createPanes(QWidget* area);
+    void createSlider(QWidget* area);
+    void createSubstitutionField(QWidget* area);
+    void createCells(QWidget* area);
+    void number(QWidget* widget, int control, const QString& name);
+    void notify(int control, NotificationType type);
+
+    TextPane* inputPane_ = nullptr;
+    TextPane* outputPane_ = nullptr;
+    AnsiText outputSpare_;
+    QSlider* slider_ = nullptr;
+    LineField* substitutionField_ = nullptr;
+    CellGrid* cells_ = nullptr;
+    // The numbered controls other than the cells, in creation order.
+    std::vector<QWidget*> controls_;
+    QTimer* timer_ = nullptr;
+    bool frameCentred_ = false;
+    bool iconSet_ = false;
+};
+
+// The control number a widget carries, kNoControl for any other widget.
+[[nodiscard]] int controlNumberOf(const QObject* widget);
+
+} // namespace vexlora::ui
