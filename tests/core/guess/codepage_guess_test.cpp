@@ -4,6 +4,7 @@
 #include "core/guess/letter_pairs.hpp"
 #include "core/table/codepage.hpp"
 #include "support/iconv_text.hpp"
+#include "support/repaired_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,9 @@
 using namespace vexlora;
 using vexlora::test::decoded;
 using vexlora::test::encoded;
+using vexlora::test::repaired;
 
 namespace {
-
-// The Windows-1251 text the repair of a garbling gives back from its bytes.
-std::string repaired(const std::string& bytes, const Garbling& garbling) {
-    std::string text = bytes;
-    for (auto page = garbling.utf8ShownAs.rbegin(); page != garbling.utf8ShownAs.rend(); ++page) {
-        std::string read;
-        appendUtf8AsPage(text, true, *pageEncoder(*page), read);
-        text = read;
-    }
-    if (garbling.utf8)
-        text = utf8ToCp1251(text);
-    return decodeText(*repairTable(garbling), text);
-}
 
 // Whether the guessed page reads the bytes as the true one does.
 bool readsRight(const Garbling& guessed, std::string_view truth, const std::string& bytes) {

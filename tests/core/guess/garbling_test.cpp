@@ -6,6 +6,7 @@
 #include "core/decode/decode.hpp"
 #include "core/table/codepage.hpp"
 #include "support/iconv_text.hpp"
+#include "support/repaired_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,9 @@ using namespace vexlora;
 using vexlora::test::decoded;
 using vexlora::test::encoded;
 using vexlora::test::encodedOrQuestionMarks;
+using vexlora::test::repaired;
 
 namespace {
-
-std::string repaired(const std::string& bytes, const Garbling& garbling) {
-    std::string text = bytes;
-    for (auto page = garbling.utf8ShownAs.rbegin(); page != garbling.utf8ShownAs.rend(); ++page) {
-        std::string read;
-        appendUtf8AsPage(text, true, *pageEncoder(*page), read);
-        text = read;
-    }
-    if (garbling.utf8)
-        text = utf8ToCp1251(text);
-    return decodeText(*repairTable(garbling), text);
-}
 
 // Russian without "ё" and the capital "И", whose bytes some of the pages below lack.
 const std::string kRussian = "Съешь же еще этих мягких французских булок, да выпей чаю. Широкая "
