@@ -122,60 +122,57 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
                                                            SubstitutionTable& table) {
     std::size_t nextCharset = 0;
     bool repairInTable = false;
-    const auto noConverter = [](std::string_view name) {
-        return "code page " + std::string(name) + ": the C library has no converter for it";
-    };
     for (const TableAction& action : actions) {
-        auto error =
-            std::visit(Overloaded{
-                           [&](const PresetAction& a) -> std::optional<std::string> {
-                               applyPreset(table, a.kind);
-                               return std::nullopt;
-                           },
-                           [&](const LayoutAction& a) -> std::optional<std::string> {
-                               applyLayoutPairs(table, a.lowerCase);
-                               return std::nullopt;
-                           },
-                           [&](const SubstituteAction& a) -> std::optional<std::string> {
-                               applySubstitutionString(table, a.text);
-                               return std::nullopt;
-                           },
-                           [&](const SetEntryAction& a) -> std::optional<std::string> {
-                               setEntry(table, a.code, a.text);
-                               return std::nullopt;
-                           },
-                           [&](const LoadCharsetAction&) -> std::optional<std::string> {
-                               readCharset(table, charsets[nextCharset++]);
-                               return std::nullopt;
-                           },
-                           [&](const SaveCharsetAction& a) -> std::optional<std::string> {
-                               if (repairInTable && !repairIsOneTable(guessed))
-                                   return quotedName(a.path) + ": not saved: the guessed repair (" +
-                                          repairText(guessed) + ") is more than a table";
-                               return saveCharsetFile(table, a.path);
-                           },
-                           [&](const CodePageAction& a) -> std::optional<std::string> {
-                               const bool guess = a.name == kGuessedCodePage;
-                               auto page = guess ? repairTable(guessed) : codePageTable(a.name);
-                               if (!page)
-                                   return noConverter(guess ? describeGarbling(guessed) : a.name);
-                               table = std::move(*page);
-                               repairInTable = guess;
-                               return std::nullopt;
-                           },
-                           [&](const ShownAsAction& a) -> std::optional<std::string> {
-                               const auto reverse = reverseCodePageTable(a.page);
-                               if (!reverse)
-                                   return noConverter(a.page);
-                               putInFront(table, *reverse);
-                               return std::nullopt;
-                           },
-                           [&](const TransliterationAction& a) -> std::optional<std::string> {
-                               table = *transliterationTable(a.scheme);
-                               return std::nullopt;
-                           },
-                       },
-                       action);
+        auto error = std::visit(
+            Overloaded{
+                [&](const PresetAction& a) -> std::optional<std::string> {
+                    applyPreset(table, a.kind);
+                    return std::nullopt;
+                },
+                [&](const LayoutAction& a) -> std::optional<std::string> {
+                    applyLayoutPairs(table, a.lowerCase);
+                    return std::nullopt;
+                },
+                [&](const SubstituteAction& a) -> std::optional<std::string> {
+                    applySubstitutionString(table, a.text);
+                    return std::nullopt;
+                },
+                [&](const SetEntryAction& a) -> std::optional<std::string> {
+                    setEntry(table, a.code, a.text);
+                    return std::nullopt;
+                },
+                [&](const LoadCharsetAction&) -> std::optional<std::string> {
+                    readCharset(table, charsets[nextCharset++]);
+                    return std::nullopt;
+                },
+                [&](const SaveCharsetAction& a) -> std::optional<std::string> {
+                    if (repairInTable && !repairIsOneTable(guessed))
+                        return quotedName(a.path) + ": not saved: the guessed repair (" +
+                               repairText(guessed) + ") is more than a table";
+                    return saveCharsetFile(table, a.path);
+                },
+                [&](const CodePageAction& a) -> std::optional<std::string> {
+                    const bool guess = a.name == kGuessedCodePage;
+                    auto page = guess ? repairTable(guessed) : codePageTable(a.name);
+                    if (!page)
+                        return noConverterFailure(guess ? describeGarbling(guessed) : a.name);
+                    table = std::move(*page);
+                    repairInTable = guess;
+                    return std::nullopt;
+                },
+                [&](const ShownAsAction& a) -> std::optional<std::string> {
+                    const auto reverse = reverseCodePageTable(a.page);
+                    if (!reverse)
+                        return noConverterFailure(a.page);
+                    putInFront(table, *reverse);
+                    return std::nullopt;
+                },
+                [&](const TransliterationAction& a) -> std::optional<std::string> {
+                    table = *transliterationTable(a.scheme);
+                    return std::nullopt;
+                },
+            },
+            action);
         if (error)
             return error;
     }
@@ -395,13 +392,29 @@ int runRecoder(const std::vector<std::string>& args) {
         return kExitFileError;
     }
 
+    // The user's UTF-8 readings come first, then those of the guessed repair.
+    TextOptions text{options.caps, options.width, false, options.toUtf8, {}, {},
+                     {},           options.strict};
+    if (auto error = addUtf8Stages({options.shownAsUtf8.begin(), options.shownAsUtf8.end()},
+                                   options.fromUtf8, text.utf8Stages)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    if (options.toCodePage) {
+        text.toCodePage = pageCharacters(*options.toCodePage);
+        if (!text.toCodePage) {
+            reportError(noConverterFailure(*options.toCodePage));
+            return kExitFileError;
+        }
+    }
+
     // The guess reads a bounded prefix, which the recoding then takes first.
     std::string prefix;
     Garbling guessed;
     if (wantsGuess(parsed)) {
         if (!readPrefix(inputs, prefix))
             return kExitFileError;
-        const GarblingGuess guess = guessPrefix(prefix, options);
+        const GarblingGuess guess = guessPrefix(prefix, text.utf8Stages);
         if (parsed.request == ParsedCommandLine::Request::Guess)
             return printGuess(guess, options.verbose, output);
         // Text without Cyrillic reads the same through every page: the Identity set it is.
@@ -417,15 +430,10 @@ int runRecoder(const std::vector<std::string>& args) {
         reportError(*error);
         return kExitFileError;
     }
-    // The user's UTF-8 readings come first, then those of the guessed repair.
-    TextOptions text{options.caps, options.width, false, options.toUtf8, {}, {},
-                     {},           options.strict};
-    text.utf8Stages =
-        utf8StagesOf({options.shownAsUtf8.begin(), options.shownAsUtf8.end()}, options.fromUtf8);
-    for (auto& stage : utf8StagesOf(guessed.utf8ShownAs, guessed.utf8))
-        text.utf8Stages.push_back(std::move(stage));
-    if (options.toCodePage)
-        text.toCodePage = pageCharacters(*options.toCodePage);
+    if (auto error = addUtf8Stages(guessed.utf8ShownAs, guessed.utf8, text.utf8Stages)) {
+        reportError(*error);
+        return kExitFileError;
+    }
     text.tablePage = tablePageOf(table);
     RecodePipeline pipeline(std::move(table), text);
     return recodeInputs(prefix, inputs, pipeline, output);

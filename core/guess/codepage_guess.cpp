@@ -26,7 +26,7 @@ constexpr double kReverseStepPrior = -3;
 constexpr double kUtf8StepPrior = -3;
 // A character the page of a UTF-8 step lacks cannot have come from a save of text shown
 // in that page.
-constexpr double kLostCharacterPenalty = 8;
+constexpr double kLostCharacterPenalty = 30;
 
 // The scores are sums over characters that take neighbours as independent, so their
 // differences overstate the odds; dividing by this gives confidences that hold.
@@ -118,24 +118,24 @@ struct Candidate {
         const auto encoder = pageEncoder(page);
         if (!encoder)
             continue;
+        // What was shown in a page and saved holds none of the characters it lacks; plain
+        // UTF-8 may hold any, which the letter pairs take as such.
+        const char noCharacter = static_cast<char>(kNoCharacterByte);
         std::string text;
         std::size_t lost = 0;
-        appendUtf8AsPage(bytes, true, *encoder, text, &lost);
+        appendUtf8AsPage(bytes, true, *encoder, text, &lost,
+                         page == kWindows1251 ? noCharacter : '?');
         const double penalty = -kLostCharacterPenalty * static_cast<double>(lost);
-        // Undoing a save as UTF-8 of text shown as Windows-1251 is reading UTF-8.
-        Garbling base;
-        double prior = penalty;
-        if (page == kWindows1251) {
-            base.utf8 = true;
-        } else {
-            base.utf8ShownAs = {page};
-            prior += kUtf8StepPrior;
-        }
         if (isUtf8Text(text)) {
-            Garbling twice{{page}, true, {}, {}};
-            add(twice, utf8ToCp1251(text), penalty + kUtf8StepPrior);
+            std::string read;
+            appendUtf8AsPage(text, true, *pageEncoder(kWindows1251), read, nullptr, noCharacter);
+            add({{page}, true, {}, {}}, std::move(read), penalty + kUtf8StepPrior);
         }
-        add(base, std::move(text), prior);
+        // Undoing a save as UTF-8 of text shown as Windows-1251 is reading UTF-8.
+        if (page == kWindows1251)
+            add({{}, true, {}, {}}, std::move(text), 0);
+        else
+            add({{page}, false, {}, {}}, std::move(text), penalty + kUtf8StepPrior);
     }
     return variants;
 }
@@ -158,8 +158,14 @@ struct Candidate {
         // Twice UTF-8 leaves nothing to be garbled below.
         if (variant.base.utf8 && !variant.base.utf8ShownAs.empty())
             continue;
-        for (const PageTables& page : pages)
-            add(variant, page.name, {}, page.forward, 0);
+        for (const PageTables& page : pages) {
+            // Text of a page shown as that page was shown right: its save as UTF-8 is
+            // plain UTF-8, but for the characters the page lacks, which that reading keeps.
+            const bool shownAsItself = !variant.base.utf8 && !variant.base.utf8ShownAs.empty() &&
+                                       variant.base.utf8ShownAs.back() == page.name;
+            if (!shownAsItself)
+                add(variant, page.name, {}, page.forward, 0);
+        }
         const bool raw = variant.base == Garbling{};
         if (!raw && !(variant.base.utf8 && variant.base.utf8ShownAs.empty()))
             continue;

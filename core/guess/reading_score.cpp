@@ -14,7 +14,7 @@ Reading readingOf(const ByteReading& bytes) {
     Reading reading;
     for (int b = 0; b < 256; ++b) {
         const std::int16_t byte = bytes[b];
-        if (byte == kLackingByte) {
+        if (byte == kLackingByte || byte == kNoCharacterByte) {
             reading.classes[b] = kLackingClass;
             reading.symbols[b] = Reading::kNoSymbol;
             reading.roles[b] = kOtherCharacter;

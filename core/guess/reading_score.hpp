@@ -15,6 +15,9 @@ namespace vexlora {
 // character Windows-1251 lacks.
 using ByteReading = std::array<std::int16_t, 256>;
 inline constexpr std::int16_t kLackingByte = -1;
+// The byte Windows-1251 leaves without a character: read as it, a byte stands for a
+// character Windows-1251 lacks too.
+inline constexpr unsigned char kNoCharacterByte = 0x98;
 
 // What the scores need of each byte as a repair reads it.
 struct Reading {

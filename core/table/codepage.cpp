@@ -151,7 +151,17 @@ std::optional<PageEncoder> pageEncoder(std::string_view name) {
     const auto characters = pageCharacters(name);
     if (!characters)
         return std::nullopt;
-    return PageEncoder(*characters, *canonicalShownAsName(name) == "WINDOWS-1252");
+    PageEncoder encoder(*characters, *canonicalShownAsName(name) == "WINDOWS-1252");
+    // A byte the page leaves undefined stands for the C1 control of its value; a viewer
+    // that showed it as U+FFFD instead lost it, unless the page has no other such byte.
+    std::vector<unsigned char> undefined;
+    for (int b = 0x80; b < 0xA0; ++b) {
+        if ((*characters)[b] == static_cast<char32_t>(b))
+            undefined.push_back(static_cast<unsigned char>(b));
+    }
+    if (undefined.size() == 1)
+        encoder.add(U'\uFFFD', undefined[0]);
+    return encoder;
 }
 
 } // namespace vexlora

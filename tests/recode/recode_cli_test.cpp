@@ -28,6 +28,7 @@
 
 using namespace vexlora;
 using vexlora::test::decoded;
+using vexlora::test::decodedWithReplacement;
 using vexlora::test::encoded;
 
 namespace {
@@ -667,6 +668,18 @@ TEST_F(RecodeCli, RepairsUtf8GarblingsWithCodepageAuto) {
             EXPECT_FALSE(std::filesystem::exists(path("no.charset")));
         }
     }
+}
+
+TEST_F(RecodeCli, RepairsUtf8ShownAsWindows1251WhereTheViewerPutAReplacementCharacter) {
+    // Shown by a viewer that put U+FFFD for 0x98, the second byte of "И" and "ј".
+    const std::string text = "Иди, Јована, и реци им.\n" + kPoem;
+    const std::string shown = decodedWithReplacement(text);
+    const Outcome guess = run({"--guess"}, shown);
+    EXPECT_EQ(guess.out.rfind("UTF-8 shown as WINDOWS-1251, saved as UTF-8  ", 0), 0u) << guess.out;
+    const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, shown);
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(repaired.out, text);
+    EXPECT_EQ(run({"--shown-as-utf8", "WINDOWS-1251", "--utf8"}, shown).out, text);
 }
 
 TEST_F(RecodeCli, GivesEveryCharacterOfTheCodePage) {
