@@ -29,8 +29,11 @@ constexpr double kUtf8StepPrior = -3;
 constexpr double kLostCharacterPenalty = 30;
 
 // The scores are sums over characters that take neighbours as independent, so their
-// differences overstate the odds; dividing by this gives confidences that hold.
-constexpr double kTemperature = 1.0;
+// differences overstate the odds; dividing by this gives confidences that hold. Chosen on
+// the half of the bench's held-out samples that it does not measure: at 3, 1 of the 116
+// wrong answers there claims 0.99 or more (a fortune with "╕" typed for "і", which KOI8-U
+// reads as meant), against 11 at 1 and 3 at 2; 91% of the right ones still do.
+constexpr double kTemperature = 3.0;
 
 // Candidates whose letter pairs alone fall this far below the best full score are out of
 // the running: the case of their letters, which only lowers a score, is not looked at.

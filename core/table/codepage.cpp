@@ -26,6 +26,15 @@ constexpr std::array<CodePage, 8> kCodePages = {{
     {"WINDOWS-1252", "WINDOWS-1252", "CP1252", false},
 }};
 
+// A character a later version of a page gives a byte, beside the one the C library's
+// converter gives it: Mac OS 9 put the euro sign where MacCyrillic had the currency sign.
+struct LaterCharacter {
+    std::string_view page;
+    unsigned char byte;
+    char32_t character;
+};
+constexpr std::array<LaterCharacter, 1> kLaterCharacters = {{{"MacCyrillic", 0xFF, U'\u20AC'}}};
+
 [[nodiscard]] bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -144,6 +153,14 @@ std::optional<SubstitutionTable> reverseCodePageTable(std::string_view name) {
         if (saved != '?')
             setEntry(table, saved, std::string(1, static_cast<char>(b)));
     }
+    // What a later version showed goes back too, where it is no other byte's character.
+    for (const LaterCharacter& later : kLaterCharacters) {
+        const int saved = unicodeToCp1251(later.character);
+        if (sameNameIgnoringCase(*canonicalCodePageName(name), later.page) && saved >= 0 &&
+            table.entries[saved] == std::string(1, static_cast<char>(saved)))
+            setEntry(table, static_cast<unsigned char>(saved),
+                     std::string(1, static_cast<char>(later.byte)));
+    }
     return table;
 }
 
@@ -161,6 +178,10 @@ std::optional<PageEncoder> pageEncoder(std::string_view name) {
     }
     if (undefined.size() == 1)
         encoder.add(U'\uFFFD', undefined[0]);
+    for (const LaterCharacter& later : kLaterCharacters) {
+        if (sameNameIgnoringCase(*canonicalShownAsName(name), later.page))
+            encoder.add(later.character, later.byte);
+    }
     return encoder;
 }
 

@@ -188,6 +188,12 @@ TEST(Garbling, ReverseSetsPutEachShownCharacterBack) {
         }
         EXPECT_EQ(reverse.entries['?'], "?");
     }
+    // "я" shown by a MacCyrillic of Mac OS 9 or later, which has the euro sign at 0xFF where
+    // the C library has the currency sign, goes back too.
+    const SubstitutionTable mac = *reverseCodePageTable("MacCyrillic");
+    EXPECT_EQ(mac.entries[0x88], "\xFF");
+    EXPECT_EQ(mac.entries[0xA4], "\xFF");
+    EXPECT_EQ(pageEncoder("MacCyrillic")->byteOf(U'\u20AC'), 0xFF);
 }
 
 TEST(Garbling, PutInFrontSendsBytesThroughTheFirstTable) {
