@@ -30,13 +30,14 @@ constexpr double kLostCharacterPenalty = 30;
 
 // The scores are sums over characters that take neighbours as independent, so their
 // differences overstate the odds; dividing by this gives confidences that hold. Chosen on
-// the half of the bench's held-out samples that it does not measure: at 3, 1 of the 116
+// the half of the bench's held-out samples that it does not measure: at 3, 1 of the 92
 // wrong answers there claims 0.99 or more (a fortune with "╕" typed for "і", which KOI8-U
-// reads as meant), against 11 at 1 and 3 at 2; 91% of the right ones still do.
+// reads as meant), against 12 at 1; 92% of the right ones still do.
 constexpr double kTemperature = 3.0;
 
 // Candidates whose letter pairs alone fall this far below the best full score are out of
-// the running: the case of their letters, which only lowers a score, is not looked at.
+// the running: the case of their letters only lowers a score, and the starts of words
+// raise it by far less than that for a reading so unnatural.
 constexpr double kContentionMargin = 40;
 
 // The readings of each page's two tables.
@@ -225,7 +226,7 @@ GarblingGuess guessGarbling(std::string_view bytes, std::string_view detectorPic
         c.textId = i | std::uint64_t{1} << 63;
         if (c.bound < top - kContentionMargin)
             continue;
-        const LanguageScores cases = caseScores(c.reading, c.variant->bytes);
+        const LanguageScores cases = contextScores(c.reading, c.variant->bytes);
         LanguageScores total{};
         for (std::size_t l = 0; l < kLanguageCount; ++l)
             total[l] = c.pairs[l] + cases[l];
@@ -273,7 +274,7 @@ const GarblingCandidate* closeRival(const GarblingGuess& guess) {
 double letterPairScore(std::string_view cp1251Text) {
     static const Reading identity = readingOf(identityReading());
     const LanguageScores pairs = pairScores(identity, BytePairs(cp1251Text));
-    const LanguageScores cases = caseScores(identity, cp1251Text);
+    const LanguageScores cases = contextScores(identity, cp1251Text);
     LanguageScores total{};
     for (std::size_t l = 0; l < kLanguageCount; ++l)
         total[l] = pairs[l] + cases[l];

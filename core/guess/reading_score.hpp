@@ -52,7 +52,8 @@ using LanguageScores = std::array<double, kLanguageCount>;
 
 // The letter pairs and symbols of a text, from its byte pairs.
 [[nodiscard]] LanguageScores pairScores(const Reading& reading, const BytePairs& pairs);
-// The case of each letter where it stands, walking the text.
-[[nodiscard]] LanguageScores caseScores(const Reading& reading, std::string_view bytes);
+// The case of each letter where it stands, and the letter after one that starts a word,
+// walking the text.
+[[nodiscard]] LanguageScores contextScores(const Reading& reading, std::string_view bytes);
 
 } // namespace vexlora
