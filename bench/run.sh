@@ -134,6 +134,25 @@ median_spread() {
     awk '{ v[NR] = $1 } END { printf "%d %d %d\n", v[int((NR + 1) / 2)], v[1], v[NR] }'
 }
 
+# Runs each NAME's command of the caller's associative array `commands` RUNS times, every
+# command in turn so that the load on the machine falls on all alike, and sets the caller's
+# `stats[NAME]` to "median min max" of its wall times in ms:
+#   time_in_turn RUNS NAME...
+time_in_turn() {
+    local runs=$1 name r
+    shift
+    local -A times=()
+    for ((r = 0; r < runs; ++r)); do
+        for name in "$@"; do
+            # shellcheck disable=SC2086
+            times[$name]+="$(wall_times 1 ${commands[$name]}) "
+        done
+    done
+    for name in "$@"; do
+        stats[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | sed '/^$/d' | sort -n | median_spread)
+    done
+}
+
 # One figure: NAME, KIND and GOAL (max: at most GOAL times the reference's time; min: at
 # least GOAL times as fast as the reference; none: no goal), then "median min max" of the
 # reference and of the command; prints the medians, spreads and the verdict.
@@ -196,17 +215,8 @@ stage_costs() {
         names+=(translit)
         commands[translit]="$recode --charset $translit $in"
     fi
-    local -A times=()
-    for ((r = 0; r < runs; ++r)); do
-        for name in "${names[@]}"; do
-            # shellcheck disable=SC2086
-            times[$name]+="$(wall_times 1 ${commands[$name]}) "
-        done
-    done
     local -A stats=()
-    for name in "${names[@]}"; do
-        stats[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | sed '/^$/d' | sort -n | median_spread)
-    done
+    time_in_turn "$runs" "${names[@]}"
     report_ratio "--caps sentences / plain" max 1.5 "${stats[plain]}" "${stats[caps-sentences]}"
     report_ratio "--caps words / plain" max 1.5 "${stats[plain]}" "${stats[caps-words]}"
     report_ratio "--width 80 / plain" max 1.2 "${stats[plain]}" "${stats[width-80]}"
@@ -247,17 +257,8 @@ guess_costs() {
         [auto-utf8]="$recode --codepage auto $in8"
         [named-utf8]="$recode --from-utf8 $in8"
     )
-    local -A times=()
-    for ((r = 0; r < runs; ++r)); do
-        for name in "${names[@]}"; do
-            # shellcheck disable=SC2086
-            times[$name]+="$(wall_times 1 ${commands[$name]}) "
-        done
-    done
     local -A stats=()
-    for name in "${names[@]}"; do
-        stats[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | sed '/^$/d' | sort -n | median_spread)
-    done
+    time_in_turn "$runs" "${names[@]}"
     read -r median low high <<<"${stats[guess]}"
     printf '%-34s %6d ms (%d..%d): goal at most 50 ms, %s\n' "--guess" "$median" "$low" "$high" \
         "$( ((median <= 50)) && echo met || echo MISSED)"
