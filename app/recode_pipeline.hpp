@@ -27,12 +27,12 @@ struct TextOptions {
     bool fromUtf8 = false;
     bool toUtf8 = false;
     // UTF-8 readings of the input before fromUtf8, in the order they apply.
-    std::vector<Utf8Stage> utf8Stages;
+    std::vector<Utf8Stage> utf8Stages{};
     // The page the output is written in instead of Windows-1251 (not with toUtf8).
-    std::optional<PageCharacters> toCodePage;
+    std::optional<PageCharacters> toCodePage{};
     // The page the table is the set of: what Windows-1251 lacks of it ("?" in the table)
     // reaches UTF-8 or another page's output as the page's own character.
-    std::optional<PageCharacters> tablePage;
+    std::optional<PageCharacters> tablePage{};
     // A character with no place in the output is an error, not a "?".
     bool strict = false;
 };
