@@ -1,9 +1,10 @@
 // vexlora-recode as a user runs it: options, files, errors and exit codes.
 
+#include "core/decode/decode.hpp"
 #include "core/files/charset.hpp"
 #include "core/table/codepage.hpp"
-#include "core/decode/decode.hpp"
 #include "core/table/translit.hpp"
+#include "support/fifo_writer.hpp"
 #include "support/iconv_text.hpp"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 
 using namespace vexlora;
 using vexlora::test::encoded;
+using vexlora::test::openFifoForWriting;
 
 namespace {
 
@@ -510,10 +512,9 @@ TEST_F(RecodeCli, WaitsForTheWriterOfAFifo) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     const std::string fifo = path("fifo");
     const Outcome r = run({"fifo"}, {}, -1, [&fifo] {
-        // The recoder is started first: it must be waiting for a writer by now,
-        // and this open fails at once (rather than hangs) when no reader is there.
-        ::usleep(200'000);
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        // The writer comes only once the recoder holds the FIFO open, so a
+        // recoder that took the missing writer for an empty input would print nothing.
+        const int writer = openFifoForWriting(fifo);
         ASSERT_GE(writer, 0) << "no reader on the fifo: " << std::strerror(errno);
         const std::string_view text = "through a fifo";
         EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -698,7 +699,7 @@ TEST_F(RecodeCli, ReadsCharsetsFromPipesFifosAndProcFilesToTheirEnd) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     const std::string fifo = path("fifo");
     const Outcome fromFifo = run({"--charset", "fifo"}, "A", -1, [&fifo] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const int fd = openFifoForWriting(fifo);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         EXPECT_EQ(::write(fd, "065=Z\r\n", 7), 7);
         ::close(fd);

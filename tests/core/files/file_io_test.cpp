@@ -1,5 +1,6 @@
 #include "core/files/file_io.hpp"
 #include "core/files/file_io_internal.hpp"
+#include "support/fifo_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <grp.h>
 #include <iterator>
 #include <optional>
@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace vexlora;
+using vexlora::test::openFifoForWriting;
 namespace fs = std::filesystem;
 
 namespace {
@@ -948,7 +949,8 @@ TEST_F(FileIoTest, SourcesThatDoNotTellTheirSizeAreReadToTheirEnd) {
     const fs::path fifo = dir_ / "pipe.charset";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread fifoWriter([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const int fd = openFifoForWriting(fifo.string());
+        ASSERT_GE(fd, 0) << "no reader on the fifo";
         writeWhole(fd, "065=Z\r\n");
         ::close(fd);
     });
@@ -977,17 +979,17 @@ TEST_F(FileIoTest, PipesAndDevicesAreReadNoLongerThanThePatience) {
     EXPECT_EQ(nobody.error, ETIMEDOUT);
     EXPECT_TRUE(nobody.bytes.empty());
 
-    // A writer that gives a little and then keeps the FIFO open without a word.
-    std::promise<void> readerDone;
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
-        writeWhole(fd, "065=Z\r\n");
-        readerDone.get_future().wait();
-        ::close(fd);
-    });
+    // A writer that gave a little and keeps the FIFO open without a word. This
+    // process holds a reader of its own, so that the writer opens at once and
+    // its bytes wait in the FIFO for the reader under test, whenever it comes.
+    const int keeper = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(keeper, 0) << std::strerror(errno);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    writeWhole(writer, "065=Z\r\n");
     const FileRead stalled = readFileToEnd(fifo.string(), patience);
-    readerDone.set_value();
-    writer.join();
+    ::close(writer);
+    ::close(keeper);
     EXPECT_EQ(stalled.status, FileRead::Status::ReadFailed);
     EXPECT_EQ(stalled.error, ETIMEDOUT);
     EXPECT_TRUE(stalled.bytes.empty());

@@ -3,10 +3,11 @@
 
 #include "program_fixture.hpp"
 
+#include "support/fifo_writer.hpp"
 #include "ui/grid/line_field.hpp"
 
-#include "core/files/charset.hpp"
 #include "core/decode/decode.hpp"
+#include "core/files/charset.hpp"
 #include "core/files/file_io.hpp"
 #include "core/files/file_io_internal.hpp"
 #include "core/tools/tools.hpp"
@@ -26,6 +27,7 @@
 using namespace vexlora;
 using namespace vexlora::ui;
 using namespace vexlora::ui::test;
+using vexlora::test::openFifoForWriting;
 
 namespace {
 
@@ -183,8 +185,8 @@ class CharsetAndToolsTest : public QObject {
         const QString fifo = dir_.filePath("pipe.charset");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         std::thread writer([&] {
-            // Waits for the reader, as a writer of a FIFO does.
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            // Comes once the reader holds the FIFO, however late that is.
+            const int fd = openFifoForWriting(QFile::encodeName(fifo).toStdString());
             const std::string_view lines = "065=Z\r\n066=Y";
             if (fd >= 0) {
                 [[maybe_unused]] const ssize_t written = ::write(fd, lines.data(), lines.size());
