@@ -6,9 +6,9 @@
 #include "recode_pipeline.hpp"
 
 #include "core/files/charset.hpp"
-#include "core/table/codepage.hpp"
-#include "core/guess/codepage_guess.hpp"
 #include "core/files/file_io.hpp"
+#include "core/guess/codepage_guess.hpp"
+#include "core/table/codepage.hpp"
 #include "core/table/translit.hpp"
 
 #include <algorithm>
@@ -221,7 +221,8 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 }
 
 // A write that failed, as the user is told of it; nothing is told when the
-// reader of standard output went away (a closed pipe is no news).
+// reader of standard output went away where SIGPIPE is ignored (a closed pipe is
+// no news).
 struct ResultFailure {
     std::optional<std::string> message;
 };

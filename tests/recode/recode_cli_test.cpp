@@ -524,24 +524,42 @@ TEST_F(RecodeCli, WaitsForTheWriterOfAFifo) {
     EXPECT_EQ(r.out, "through a fifo");
 }
 
-TEST_F(RecodeCli, EndsQuietlyWhenTheReaderGoesAway) {
+TEST_F(RecodeCli, EndsBySigpipeWhenTheReaderGoesAway) {
     writeFile(path("big"), std::string(8 << 20, 'x'));
-    for (const bool readFirst : {false, true}) {
-        SCOPED_TRACE(readFirst ? "reader leaves after a little" : "reader gone before the start");
+    const auto ignoreSigpipe = [] { ::signal(SIGPIPE, SIG_IGN); };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool readFirst;
+        bool ignored; // SIGPIPE ignored by whoever started the recoder
+        int status;
+    } cases[] = {
+        {"reader gone before the start", {"big"}, false, false, 1000 + SIGPIPE},
+        {"reader leaves after a little", {"big"}, true, false, 1000 + SIGPIPE},
+        {"the help to no reader", {"--help"}, false, false, 1000 + SIGPIPE},
+        // Then the failed write says the same, as quietly.
+        {"SIGPIPE ignored, reader gone", {"big"}, false, true, 1},
+        {"SIGPIPE ignored, reader leaves", {"big"}, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         int pipeFds[2];
         // Close-on-exec, so that the recoder holds the write end only, as its standard output.
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-        if (!readFirst)
+        if (!c.readFirst)
             ::close(pipeFds[0]);
-        const Outcome r = run({"big"}, {}, pipeFds[1], [&] {
-            ::close(pipeFds[1]);
-            if (readFirst) {
-                char some[100];
-                EXPECT_GT(::read(pipeFds[0], some, sizeof some), 0);
-                ::close(pipeFds[0]);
-            }
-        });
-        EXPECT_EQ(r.status, 1);
+        const Outcome r = run(
+            c.args, {}, pipeFds[1],
+            [&] {
+                ::close(pipeFds[1]);
+                if (c.readFirst) {
+                    char some[100];
+                    EXPECT_GT(::read(pipeFds[0], some, sizeof some), 0);
+                    ::close(pipeFds[0]);
+                }
+            },
+            c.ignored ? std::function<void()>(ignoreSigpipe) : std::function<void()>());
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "");
     }
 }
