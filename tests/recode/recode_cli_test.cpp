@@ -452,6 +452,19 @@ TEST_F(RecodeCli, ShowsHelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: vexlora-recode [OPTION]... [FILE]...\n", 0), 0u);
+    // Each line within 79 columns, as terminals of 80 show it without a wrap; a
+    // character is one column however many bytes of UTF-8 it takes.
+    for (const std::string& line : lines(help.out)) {
+        const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(columns, 79) << line;
+    }
+    // Ending as GNU tools end theirs: where to report bugs, and the home page.
+    const auto helpLines = lines(help.out);
+    ASSERT_GE(helpLines.size(), 2u);
+    EXPECT_EQ(helpLines[helpLines.size() - 2], "Report bugs to: " VEXLORA_BUG_ADDRESS);
+    EXPECT_EQ(helpLines.back(), "Vexlora home page: <" VEXLORA_HOME_PAGE ">");
     EXPECT_EQ(run({"-h"}).out, help.out);
     EXPECT_EQ(run({"--he"}).out, help.out);
     const Outcome version = run({"--version"});
