@@ -63,9 +63,13 @@ struct FileWrite {
 // write is CannotCreate, though its folder would allow the rename.
 //
 // Written in place, with none of the guarantees above: a target that exists but
-// is not a regular file (a device, a FIFO; a FIFO that nobody reads is
-// CannotCreate rather than a wait), and a file the user may write in a folder
-// where no temporary file can be made, which a failure then leaves cut short.
+// is not a regular file (a device, a FIFO, a pipe behind a /proc link; a FIFO
+// that nobody reads is CannotCreate rather than a wait), and a file the user
+// may write in a folder where no temporary file can be made, which a failure
+// then leaves cut short. A name for a descriptor the process holds
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through that descriptor,
+// from where it stands and as it was opened (appending, say), never truncated;
+// one open only for reading is CannotCreate (EBADF).
 class FileReplacement {
   public:
     FileReplacement() = default;
@@ -88,6 +92,7 @@ class FileReplacement {
     enum class Kind { None, Unnamed, Named, InPlace };
 
     void abandon();
+    [[nodiscard]] FileWrite beginInPlace(const std::string& path);
     [[nodiscard]] FileWrite fail(int error);
     [[nodiscard]] bool giveName();
 
