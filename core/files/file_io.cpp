@@ -121,6 +121,19 @@ bool restoreAttributes(int fd, uid_t owner, gid_t group, mode_t mode) {
     return ::fchmod(fd, mode) == 0;
 }
 
+// A file written where it stands lost its set-ID bits to the kernel when an
+// ordinary user truncated or wrote it; its owner may set them again. Anyone else
+// may not, and then the file keeps the bytes written without them, as it would
+// after any other program wrote it.
+bool restoreModeInPlace(int fd, mode_t mode) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if ((now.st_mode & 07777) == (mode & 07777))
+        return true;
+    return ::fchmod(fd, mode & 07777) == 0 || errno == EPERM;
+}
+
 } // namespace
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept {
@@ -185,13 +198,17 @@ FileWrite FileReplacement::begin(const std::string& path) {
             return cannotCreate(errno);
         if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY)
             return cannotCreate(EBADF);
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0)
+            return cannotCreate(errno);
+        oldMode_ = info.st_mode;
         return {};
     }
     // Whatever is not a regular file (a device, a FIFO, a socket, also behind
     // /proc links that name no path) is written in place, as the kernel finds it.
     struct stat found {};
     if (::stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode) && !S_ISDIR(found.st_mode))
-        return beginInPlace(path);
+        return beginInPlace(path, found.st_mode);
     std::string target = path;
     int error = 0;
     if (!resolveLinks(target, error))
@@ -206,7 +223,7 @@ FileWrite FileReplacement::begin(const std::string& path) {
     if (exists && S_ISDIR(old.st_mode))
         return cannotCreate(EISDIR);
     if (exists && !S_ISREG(old.st_mode))
-        return beginInPlace(target);
+        return beginInPlace(target, old.st_mode);
     // Renaming over a file needs only the folder's permission; a file the user
     // may not write stays protected as if it had been opened for writing.
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
@@ -247,7 +264,7 @@ FileWrite FileReplacement::begin(const std::string& path) {
     return {};
 }
 
-FileWrite FileReplacement::beginInPlace(const std::string& path) {
+FileWrite FileReplacement::beginInPlace(const std::string& path, mode_t mode) {
     // A FIFO nobody reads would block the open for ever, so it opens without
     // waiting and fails instead.
     fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
@@ -258,6 +275,7 @@ FileWrite FileReplacement::beginInPlace(const std::string& path) {
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     kind_ = Kind::InPlace;
+    oldMode_ = mode;
     return {};
 }
 
@@ -300,8 +318,9 @@ FileWrite FileReplacement::commit() {
     if (syncs_ && ::fsync(fd_) != 0)
         return fail(errno);
     // Written data clears the set-ID bits of a file, so they are set only now.
-    if (kind_ != Kind::InPlace && replacesFile_ &&
-        !restoreAttributes(fd_, oldOwner_, oldGroup_, oldMode_))
+    if (kind_ == Kind::InPlace
+            ? !restoreModeInPlace(fd_, oldMode_)
+            : replacesFile_ && !restoreAttributes(fd_, oldOwner_, oldGroup_, oldMode_))
         return fail(errno);
     if (kind_ == Kind::Unnamed && !giveName())
         return fail(errno);

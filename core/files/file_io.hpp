@@ -92,7 +92,7 @@ class FileReplacement {
     enum class Kind { None, Unnamed, Named, InPlace };
 
     void abandon();
-    [[nodiscard]] FileWrite beginInPlace(const std::string& path);
+    [[nodiscard]] FileWrite beginInPlace(const std::string& path, mode_t mode);
     [[nodiscard]] FileWrite fail(int error);
     [[nodiscard]] bool giveName();
 

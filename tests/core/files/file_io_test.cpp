@@ -77,6 +77,20 @@ template <typename Call> Outcome asOrdinaryUser(Call call, const std::vector<gid
     return {code / 64, code % 64};
 }
 
+// Whether asOrdinaryUser can run a call as an ordinary user: always when the
+// suite is one, and as root where "nobody" may be become (not in every container).
+bool canBecomeOrdinaryUser() {
+    if (!runningAsRoot())
+        return true;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+                    ? 0
+                    : 1);
+    int wait = 0;
+    return ::waitpid(child, &wait, 0) == child && WIFEXITED(wait) && WEXITSTATUS(wait) == 0;
+}
+
 // An ordinary user who belongs to a second group besides their own: "nobody"
 // with an extra group when the suite runs as root, else the user running it.
 struct OrdinaryUser {
@@ -706,6 +720,31 @@ TEST_F(FileIoTest, WritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace) {
     EXPECT_EQ(contentsOf(target), "in pieces");
     EXPECT_EQ(modeOf(target) & 07777, 0666u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, FileWrittenInPlaceByItsOwnerKeepsItsSetIdBits) {
+    if (!canBecomeOrdinaryUser())
+        GTEST_SKIP() << "cannot become an ordinary user, whose writes clear the bits";
+    // The kernel clears the bits when an ordinary user truncates or writes the
+    // file, as the superuser's writes do not; so they are set again afterwards.
+    for (const mode_t mode : {04751, 06755, 02775, 04700}) {
+        SCOPED_TRACE(mode);
+        const fs::path target = dir_ / "program";
+        createFile(target, "the old program, longer than the new");
+        if (runningAsRoot()) {
+            ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        // A folder where the owner of the file may create nothing: written in place.
+        ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+        const Outcome result =
+            asOrdinaryUser([&] { return writeFileReplacing(target.string(), "new"); });
+        ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+        ASSERT_EQ(result.status, static_cast<int>(FileWrite::Status::Ok)) << result.error;
+        EXPECT_EQ(contentsOf(target), "new");
+        EXPECT_EQ(modeOf(target) & 07777, mode);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(FileIoTest, ReplacedFileKeepsItsSetIdBitsAndGroup) {
