@@ -106,11 +106,31 @@ class InputFiles {
     return std::nullopt;
 }
 
-[[nodiscard]] std::optional<std::string> saveCharsetFile(const SubstitutionTable& table,
-                                                         const std::string& path) {
-    const FileWrite written = writeFileReplacing(path, writeCharset(table));
-    if (written.status != FileWrite::Status::Ok)
-        return failure(path, written.error);
+// A --save-charset file, written once every table option has been applied.
+struct PendingSave {
+    std::string path;
+    AnsiText contents;
+};
+
+// Takes down the table as it stands for `path`; returns the failure to report.
+[[nodiscard]] std::optional<std::string> prepareSave(const SubstitutionTable& table,
+                                                     const std::string& path,
+                                                     std::vector<PendingSave>& saves) {
+    auto file = writeCharset(table);
+    if (const auto* unwritable = std::get_if<UnwritableEntry>(&file))
+        return quotedName(path) + ": cannot save entry " + std::to_string(unwritable->code) +
+               ": a charset file would not give it back";
+    saves.push_back({path, std::move(std::get<AnsiText>(file))});
+    return std::nullopt;
+}
+
+// Writes the saves in order; returns the failure to report.
+[[nodiscard]] std::optional<std::string> writeSaves(const std::vector<PendingSave>& saves) {
+    for (const PendingSave& save : saves) {
+        const FileWrite written = writeFileReplacing(save.path, save.contents);
+        if (written.status != FileWrite::Status::Ok)
+            return failure(save.path, written.error);
+    }
     return std::nullopt;
 }
 
@@ -119,11 +139,13 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Applies the table options in order; `charsets` holds the contents of the
 // --charset files in the same order, `guessed` the page --codepage auto stands
-// for. Returns the failure to report, or nothing.
+// for, and `saves` receives the --save-charset files, so that a table option
+// that fails leaves every file as it was. Returns the failure to report, or nothing.
 [[nodiscard]] std::optional<std::string> applyTableActions(const std::vector<TableAction>& actions,
                                                            const std::vector<AnsiText>& charsets,
                                                            std::string_view guessed,
-                                                           SubstitutionTable& table) {
+                                                           SubstitutionTable& table,
+                                                           std::vector<PendingSave>& saves) {
     std::size_t nextCharset = 0;
     for (const TableAction& action : actions) {
         auto error = std::visit(
@@ -148,7 +170,7 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
                     readCharset(table, charsets[nextCharset++]);
                     return std::nullopt;
                 },
-                [&](const SaveCharsetAction& a) { return saveCharsetFile(table, a.path); },
+                [&](const SaveCharsetAction& a) { return prepareSave(table, a.path, saves); },
                 [&](const CodePageAction& a) -> std::optional<std::string> {
                     const std::string_view name = a.name == kGuessedCodePage ? guessed : a.name;
                     auto page = codePageTable(name);
@@ -436,7 +458,12 @@ int runRecoder(const std::vector<std::string>& args) {
     }
 
     SubstitutionTable table = identityTable();
-    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table)) {
+    std::vector<PendingSave> saves;
+    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table, saves)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    if (auto error = writeSaves(saves)) {
         reportError(*error);
         return kExitFileError;
     }

@@ -6,6 +6,10 @@ namespace vexlora {
 namespace {
 
 constexpr std::string_view kExtension = ".charset";
+// The bytes that end a line, and the texts that stand for LF and CR on lines 10 and 13.
+constexpr std::string_view kLineEnds("\r\n\0", 3);
+constexpr std::string_view kEscapedLf = "[10]";
+constexpr std::string_view kEscapedCr = "[13]";
 
 // Splits at CR LF, a lone CR, a lone LF or a NUL; a last line without a break
 // still counts, but nothing after the final break does.
@@ -28,14 +32,17 @@ template <typename LineHandler> void forEachLine(std::string_view contents, Line
 
 } // namespace
 
-AnsiText writeCharset(const SubstitutionTable& table) {
+std::variant<AnsiText, UnwritableEntry> writeCharset(const SubstitutionTable& table) {
     AnsiText out;
     for (int code = 0; code < 256; ++code) {
         std::string_view entry = table.entries[code];
-        if (entry == "\n")
-            entry = "[10]";
-        else if (entry == "\r")
-            entry = "[13]";
+        if (code == '\n' && entry == "\n")
+            entry = kEscapedLf;
+        else if (code == '\r' && entry == "\r")
+            entry = kEscapedCr;
+        else if (entry.find_first_of(kLineEnds) != std::string_view::npos ||
+                 (code == '\n' && entry == kEscapedLf) || (code == '\r' && entry == kEscapedCr))
+            return UnwritableEntry{static_cast<unsigned char>(code)};
         out += static_cast<char>('0' + code / 100);
         out += static_cast<char>('0' + code / 10 % 10);
         out += static_cast<char>('0' + code % 10);
@@ -53,9 +60,9 @@ void readCharset(SubstitutionTable& table, std::string_view contents) {
             return;
         // Byte 4 is the "=" the writer puts there; it is never checked.
         std::string_view text = line.size() > 4 ? line.substr(4) : std::string_view{};
-        if (code == 10 && text == "[10]")
+        if (code == '\n' && text == kEscapedLf)
             text = "\n";
-        else if (code == 13 && text == "[13]")
+        else if (code == '\r' && text == kEscapedCr)
             text = "\r";
         setEntry(table, static_cast<unsigned char>(code), text);
     });

@@ -5,12 +5,23 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace vexlora {
 
-// The whole table as file contents. An entry of exactly LF is written "[10]",
-// one of exactly CR "[13]", so that neither breaks the line structure.
-[[nodiscard]] AnsiText writeCharset(const SubstitutionTable& table);
+// An entry that a charset file would not give back, so that a table holding it
+// is not written: one with CR, LF or NUL, which end a line (but entry 10 of
+// exactly LF and entry 13 of exactly CR, written "[10]" and "[13]"), and entry
+// 10 of "[10]" or 13 of "[13]", which would read back as LF and CR.
+struct UnwritableEntry {
+    unsigned char code;
+    bool operator==(const UnwritableEntry&) const = default;
+};
+
+// The whole table as file contents, or the first entry that the file would not
+// give back. Entry 10 of exactly LF is written "[10]", entry 13 of exactly CR
+// "[13]", so that neither breaks the line structure.
+[[nodiscard]] std::variant<AnsiText, UnwritableEntry> writeCharset(const SubstitutionTable& table);
 
 // Applies every line of a charset file to the table, in file order. Lines
 // whose number is outside 0..255 are skipped; nothing else is ever rejected.

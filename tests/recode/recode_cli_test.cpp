@@ -166,12 +166,12 @@ TEST_F(RecodeCli, UsesFilesWithOddNamesAsCharsets) {
     const std::string name = "-\xFF odd \"name\".charset";
     SubstitutionTable table = identityTable();
     setEntry(table, 'a', "[a]");
-    writeFile(path(name), writeCharset(table));
+    writeFile(path(name), std::get<AnsiText>(writeCharset(table)));
     const Outcome r = run({"--charset", name, "--save-charset", "--", "--"}, "ab");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "[a]b");
     // "--" as the value of --save-charset is a name, not the end of the options.
-    EXPECT_EQ(readFile(path("--")), writeCharset(table));
+    EXPECT_EQ(readFile(path("--")), std::get<AnsiText>(writeCharset(table)));
 }
 
 struct UsageErrorCase {
@@ -301,10 +301,10 @@ TEST_F(RecodeCli, SavesTheTableAsItStandsAtThatPoint) {
 
     SubstitutionTable expected = identityTable();
     applyLayoutPairs(expected, false);
-    EXPECT_EQ(readFile(path("first")), writeCharset(expected));
+    EXPECT_EQ(readFile(path("first")), std::get<AnsiText>(writeCharset(expected)));
     setEntry(expected, 'a', "several bytes");
     setEntry(expected, 10, "");
-    EXPECT_EQ(readFile(path("second.txt")), writeCharset(expected));
+    EXPECT_EQ(readFile(path("second.txt")), std::get<AnsiText>(writeCharset(expected)));
     // Exactly the names given: no extension is added.
     EXPECT_FALSE(std::filesystem::exists(path("first.charset")));
     EXPECT_FALSE(std::filesystem::exists(path("second.txt.charset")));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,7 +25,7 @@ std::string drain(int fd) {
     return got;
 }
 
-const std::string kIdentityCharset = writeCharset(identityTable());
+const std::string kIdentityCharset = std::get<AnsiText>(writeCharset(identityTable()));
 
 TEST_F(RecodeCli, AppendsThroughTheStandardOutputTheShellOpened) {
     writeFile(path("small.txt"), "new lines\n");
@@ -104,6 +105,36 @@ TEST_F(RecodeCli, RefusesADescriptorOpenOnlyForReading) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vexlora-recode: /dev/stdin: Bad file descriptor\n");
     EXPECT_EQ(readFile(io_ + "/stdin"), "kept");
+}
+
+TEST_F(RecodeCli, RefusesToSaveATableACharsetFileWouldNotGiveBack) {
+    const struct {
+        std::vector<std::string> table;
+        int code;
+    } cases[] = {
+        {{"--set", "65=a\nb"}, 65},
+        {{"--set", "66=\r"}, 66},
+        {{"--set", "200=a\r\n"}, 200},
+        {{"--set", "13=\n", "--set", "10=\r"}, 10},
+        {{"--set", "10=[10]"}, 10},
+        {{"--substitute", "\x01\x02\n"}, 3}, // the third character is entry 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.table));
+        writeFile(path("saved.charset"), "old");
+        // A save before it, of a table that could be written, waits for the whole
+        // command line and so is not written either.
+        std::vector<std::string> args = {"--save-charset", "first.charset"};
+        args.insert(args.end(), c.table.begin(), c.table.end());
+        args.insert(args.end(), {"--save-charset", "saved.charset"});
+        const Outcome r = run(args, "A");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "vexlora-recode: saved.charset: cannot save entry " +
+                             std::to_string(c.code) + ": a charset file would not give it back\n");
+        EXPECT_EQ(readFile(path("saved.charset")), "old");
+        EXPECT_FALSE(std::filesystem::exists(path("first.charset")));
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "ui/loop/charset_commands.hpp"
 
 #include "ui/loop/app_state.hpp"
-#include "ui/window/dialogs.hpp"
 #include "ui/loop/refresh.hpp"
+#include "ui/window/dialogs.hpp"
 
 #include "core/files/charset.hpp"
 #include "core/files/file_io.hpp"
@@ -22,7 +22,15 @@ void saveCharsetFile(AppState& app) {
     if (chosen.empty())
         return;
     const std::string name = withCharsetExtension(chosen);
-    const FileWrite written = writeFileReplacing(name, writeCharset(app.table));
+    const auto file = writeCharset(app.table);
+    if (const auto* unwritable = std::get_if<UnwritableEntry>(&file)) {
+        // Written anyway, the file would read back into other entries.
+        app.dialogs.showMessage(kErrorTitle,
+                                QStringLiteral("Ошибка записи кода %1\n").arg(unwritable->code) +
+                                    displayedPath(name));
+        return;
+    }
+    const FileWrite written = writeFileReplacing(name, std::get<AnsiText>(file));
     switch (written.status) {
     case FileWrite::Status::Ok:
         break;

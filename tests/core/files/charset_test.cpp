@@ -20,7 +20,7 @@ std::vector<std::string> linesOf(const std::string& file) {
 }
 
 TEST(WriteCharset, StartUpTableGives256Lines) {
-    const std::string file = writeCharset(identityTable());
+    const std::string file = std::get<AnsiText>(writeCharset(identityTable()));
     ASSERT_EQ(file.substr(file.size() - 2), "\r\n");
     const auto lines = linesOf(file);
     ASSERT_EQ(lines.size(), 256u);
@@ -35,7 +35,7 @@ TEST(WriteCharset, StartUpTableGives256Lines) {
 TEST(WriteCharset, LowerLayoutWritesCyrillicSmallLetters) {
     SubstitutionTable table = identityTable();
     applyLayoutPairs(table, true);
-    EXPECT_EQ(linesOf(writeCharset(table))[97], "097=\xE0");
+    EXPECT_EQ(linesOf(std::get<AnsiText>(writeCharset(table)))[97], "097=\xE0");
 }
 
 TEST(Charset, SaveThenOpenRestoresEveryEntry) {
@@ -58,12 +58,44 @@ TEST(Charset, SaveThenOpenRestoresEveryEntry) {
         setEntry(saved, 10, "\n");
         setEntry(saved, 13, "\r");
         SubstitutionTable loaded;
-        readCharset(loaded, writeCharset(saved));
+        readCharset(loaded, std::get<AnsiText>(writeCharset(saved)));
         for (int c = 0; c < 256; ++c) {
             SCOPED_TRACE(c);
             EXPECT_EQ(loaded.entries[c], saved.entries[c]);
             EXPECT_EQ(loaded.cells[c], saved.entries[c]);
         }
+    }
+}
+
+TEST(WriteCharset, RefusesEntriesTheFileWouldNotGiveBack) {
+    using namespace std::string_literals;
+    const std::pair<int, std::string> unwritable[] = {
+        {65, "a\nb"}, {65, "a\rb"}, {65, "a\0b"s}, {65, "\n"},   {66, "\r"},   {0, "\0"s},
+        {10, "\r"},   {13, "\n"},   {10, "\r\n"},  {10, "[10]"}, {13, "[13]"}, {255, "x\n"},
+    };
+    for (const auto& [code, entry] : unwritable) {
+        SCOPED_TRACE(code);
+        SCOPED_TRACE(entry);
+        SubstitutionTable table = identityTable();
+        setEntry(table, static_cast<unsigned char>(code), entry);
+        // The first such entry is the one reported.
+        setEntry(table, 255, code == 255 ? entry : "y\n");
+        EXPECT_EQ(writeCharset(table), (std::variant<AnsiText, UnwritableEntry>(
+                                           UnwritableEntry{static_cast<unsigned char>(code)})));
+    }
+    // What reads back as it was written.
+    const std::pair<int, std::string> writable[] = {
+        {10, "\n"}, {13, "\r"}, {10, "[13]"}, {13, "[10]"}, {65, "[10]"}, {65, "\x98\x7F"},
+    };
+    for (const auto& [code, entry] : writable) {
+        SCOPED_TRACE(code);
+        SubstitutionTable table = identityTable();
+        setEntry(table, static_cast<unsigned char>(code), entry);
+        const auto file = writeCharset(table);
+        ASSERT_TRUE(std::holds_alternative<AnsiText>(file));
+        SubstitutionTable loaded;
+        readCharset(loaded, std::get<AnsiText>(file));
+        EXPECT_EQ(loaded.entries, table.entries);
     }
 }
 
@@ -89,7 +121,10 @@ TEST(ReadCharset, OddLines) {
         {"later lines win", "065=a\r\n065=b", {{65, "b"}}},
         {"lone LF and lone CR end lines", "065=a\n066=b\r067=c", {{65, "a"}, {66, "b"}, {67, "c"}}},
         {"blank line is code 0", "065=a\r\n\r\n066=b\r\n", {{65, "a"}, {0, ""}, {66, "b"}}},
-        {"NUL ends a line", "065=a\0" "066=b"s, {{65, "a"}, {66, "b"}}},
+        {"NUL ends a line",
+         "065=a\0"
+         "066=b"s,
+         {{65, "a"}, {66, "b"}}},
         {"final lone CR", "065=a\r", {{65, "a"}}},
         {"empty file", "", {}},
         {"only a break", "\r\n", {{0, ""}}},

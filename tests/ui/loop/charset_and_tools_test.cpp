@@ -80,7 +80,8 @@ class CharsetAndToolsTest : public QObject {
         f_->command(CommandId::SaveCharset);
         QVERIFY(f_->dialogs.messages.empty());
         const QByteArray saved = contentsOf(dir_.filePath(written));
-        QCOMPARE(saved, QByteArray::fromStdString(writeCharset(identityTable())));
+        QCOMPARE(saved,
+                 QByteArray::fromStdString(std::get<AnsiText>(writeCharset(identityTable()))));
         QVERIFY(saved.startsWith("000={0}\r\n001=\x01\r\n"));
         QVERIFY(saved.contains("\r\n010=[10]\r\n"));
     }
@@ -95,7 +96,8 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(contentsOf(target), QByteArray("old"));
         f_->dialogs.saveNames.push_back(path("old.charset"));
         f_->command(CommandId::SaveCharset);
-        QCOMPARE(contentsOf(target).size(), writeCharset(identityTable()).size());
+        QCOMPARE(contentsOf(target).size(),
+                 std::get<AnsiText>(writeCharset(identityTable())).size());
         QVERIFY(f_->dialogs.messages.empty());
     }
 
@@ -120,6 +122,43 @@ class CharsetAndToolsTest : public QObject {
         const QString shown =
             QFile::decodeName(QByteArray::fromStdString(withCharsetExtension(path(name))));
         QCOMPARE(f_->dialogs.messages[0].text, text + shown);
+    }
+
+    void saveRefusesATableTheFileWouldNotGiveBack_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("text");
+        // Typed into its cell, "[10]" would read back as a line break.
+        QTest::newRow("typed escape") << 10 << QByteArray() << "Ошибка записи кода 10\n";
+        QTest::newRow("line break") << 65 << QByteArray("a\r\nb") << "Ошибка записи кода 65\n";
+        QTest::newRow("NUL") << 200 << QByteArray("a\0b", 3) << "Ошибка записи кода 200\n";
+    }
+    void saveRefusesATableTheFileWouldNotGiveBack() {
+        QFETCH(int, code);
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, text);
+        if (entry.isEmpty()) {
+            QLineEdit* cell = f_->cell(code);
+            cell->setFocus();
+            cell->selectAll();
+            QTest::keyClicks(cell, QStringLiteral("[10]"));
+            QCOMPARE(f_->app().table.entries[code], AnsiText("[10]"));
+        } else {
+            setEntry(f_->app().table, static_cast<unsigned char>(code), entry.toStdString());
+        }
+        const QTemporaryDir folder;
+        const QString target = folder.filePath("kept.charset");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        f_->dialogs.saveNames.push_back(QFile::encodeName(target).toStdString());
+        f_->command(CommandId::SaveCharset);
+        QCOMPARE(f_->dialogs.messages.size(), 1u);
+        QCOMPARE(f_->dialogs.messages[0].title, QStringLiteral("Ошибка"));
+        QCOMPARE(f_->dialogs.messages[0].text, text + target);
+        QCOMPARE(contentsOf(target), QByteArray("old"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void openSetsTheTableAndLeavesTheRefreshToTheFocus() {
