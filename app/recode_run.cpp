@@ -6,6 +6,7 @@
 #include "recode_pipeline.hpp"
 
 #include "core/files/charset.hpp"
+#include "core/files/charset_file.hpp"
 #include "core/files/file_io.hpp"
 #include "core/guess/codepage_guess.hpp"
 #include "core/table/codepage.hpp"
@@ -96,13 +97,13 @@ class InputFiles {
     std::size_t next_ = 0;
 };
 
-[[nodiscard]] std::optional<std::string> readCharsetFile(const std::string& path,
-                                                         AnsiText& contents) {
-    // Read to the end, so that a pipe, a FIFO or a /proc file gives all it has.
-    FileRead read = readFileToEnd(path);
+// Reads a --charset file to its end, so that a pipe, a FIFO or a /proc file
+// gives all it has; returns the failure to report.
+[[nodiscard]] std::optional<std::string> loadCharset(const std::string& path,
+                                                     CharsetReader& reader) {
+    const FileRead read = readCharsetFile(path, reader);
     if (read.status != FileRead::Status::Ok)
         return failure(path, read.error);
-    contents = std::move(read.bytes);
     return std::nullopt;
 }
 
@@ -137,15 +138,14 @@ struct PendingSave {
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-// Applies the table options in order; `charsets` holds the contents of the
+// Applies the table options in order; `charsets` holds what was read of the
 // --charset files in the same order, `guessed` the page --codepage auto stands
 // for, and `saves` receives the --save-charset files, so that a table option
 // that fails leaves every file as it was. Returns the failure to report, or nothing.
-[[nodiscard]] std::optional<std::string> applyTableActions(const std::vector<TableAction>& actions,
-                                                           const std::vector<AnsiText>& charsets,
-                                                           std::string_view guessed,
-                                                           SubstitutionTable& table,
-                                                           std::vector<PendingSave>& saves) {
+[[nodiscard]] std::optional<std::string>
+applyTableActions(const std::vector<TableAction>& actions,
+                  const std::vector<CharsetReader>& charsets, std::string_view guessed,
+                  SubstitutionTable& table, std::vector<PendingSave>& saves) {
     std::size_t nextCharset = 0;
     for (const TableAction& action : actions) {
         auto error = std::visit(
@@ -167,7 +167,7 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
                     return std::nullopt;
                 },
                 [&](const LoadCharsetAction&) -> std::optional<std::string> {
-                    readCharset(table, charsets[nextCharset++]);
+                    charsets[nextCharset++].applyTo(table);
                     return std::nullopt;
                 },
                 [&](const SaveCharsetAction& a) { return prepareSave(table, a.path, saves); },
@@ -405,10 +405,10 @@ int runRecoder(const std::vector<std::string>& args) {
 
     // Every file is read or opened before anything is written, so a missing
     // one leaves standard output and the saved charsets untouched.
-    std::vector<AnsiText> charsets;
+    std::vector<CharsetReader> charsets;
     for (const TableAction& action : options.tableActions) {
         if (const auto* load = std::get_if<LoadCharsetAction>(&action)) {
-            if (auto error = readCharsetFile(load->path, charsets.emplace_back())) {
+            if (auto error = loadCharset(load->path, charsets.emplace_back())) {
                 reportError(*error);
                 return kExitFileError;
             }

@@ -11,24 +11,20 @@ constexpr std::string_view kLineEnds("\r\n\0", 3);
 constexpr std::string_view kEscapedLf = "[10]";
 constexpr std::string_view kEscapedCr = "[13]";
 
-// Splits at CR LF, a lone CR, a lone LF or a NUL; a last line without a break
-// still counts, but nothing after the final break does.
-template <typename LineHandler> void forEachLine(std::string_view contents, LineHandler handle) {
-    std::size_t start = 0;
-    while (start < contents.size()) {
-        std::size_t end = start;
-        while (end < contents.size() && contents[end] != '\r' && contents[end] != '\n' &&
-               contents[end] != '\0')
-            ++end;
-        handle(contents.substr(start, end - start));
-        if (end == contents.size())
-            break;
-        std::size_t next = end + 1;
-        if (contents[end] == '\r' && next < contents.size() && contents[next] == '\n')
-            ++next;
-        start = next;
-    }
+[[nodiscard]] bool isLineEnd(char c) {
+    return c == '\r' || c == '\n' || c == '\0';
 }
+
+// The code a line sets: the number in its first three bytes, if it is 0..255.
+[[nodiscard]] std::optional<unsigned char> codeOf(std::string_view line) {
+    const std::int32_t code = parseNumber(line.substr(0, 3));
+    if (code < 0 || code > 255)
+        return std::nullopt;
+    return static_cast<unsigned char>(code);
+}
+
+// Where a line's text starts: byte 4 is the "=" the writer puts there, never checked.
+constexpr std::size_t kTextStart = 4;
 
 } // namespace
 
@@ -53,19 +49,82 @@ std::variant<AnsiText, UnwritableEntry> writeCharset(const SubstitutionTable& ta
     return out;
 }
 
-void readCharset(SubstitutionTable& table, std::string_view contents) {
-    forEachLine(contents, [&table](std::string_view line) {
-        const std::int32_t code = parseNumber(line.substr(0, 3));
-        if (code < 0 || code > 255)
+void CharsetReader::feed(std::string_view bytes) {
+    std::size_t start = 0;
+    if (afterCr_ && !bytes.empty()) {
+        afterCr_ = false;
+        if (bytes.front() == '\n')
+            start = 1; // the LF of a CR LF that the pieces cut apart
+    }
+    while (start < bytes.size()) {
+        std::size_t end = start;
+        while (end < bytes.size() && !isLineEnd(bytes[end]))
+            ++end;
+        if (end == bytes.size()) {
+            partial_.append(bytes.substr(start));
+            inLine_ = true;
             return;
-        // Byte 4 is the "=" the writer puts there; it is never checked.
-        std::string_view text = line.size() > 4 ? line.substr(4) : std::string_view{};
-        if (code == '\n' && text == kEscapedLf)
-            text = "\n";
-        else if (code == '\r' && text == kEscapedCr)
-            text = "\r";
-        setEntry(table, static_cast<unsigned char>(code), text);
-    });
+        }
+        const std::string_view rest = bytes.substr(start, end - start);
+        const bool empty = !inLine_ && rest.empty();
+        if (inLine_) {
+            partial_.append(rest);
+            take(partial_);
+            partial_ = AnsiText();
+            inLine_ = false;
+        } else {
+            take(rest);
+        }
+        std::size_t next = end + 1;
+        if (bytes[end] == '\r') {
+            if (next == bytes.size())
+                afterCr_ = true;
+            else if (bytes[next] == '\n')
+                ++next;
+        }
+        // Breaks that follow an empty line are empty lines too, each setting
+        // entry 0 to the empty text again: a device of NULs is skipped over quickly.
+        if (empty) {
+            while (next < bytes.size() && isLineEnd(bytes[next]))
+                ++next;
+        }
+        start = next;
+    }
+}
+
+void CharsetReader::finish() {
+    if (inLine_)
+        take(partial_);
+    partial_ = AnsiText();
+    inLine_ = false;
+    afterCr_ = false;
+}
+
+void CharsetReader::take(std::string_view line) {
+    if (const auto code = codeOf(line))
+        keep(*code, AnsiText(line.size() > kTextStart ? line.substr(kTextStart) : ""));
+}
+
+void CharsetReader::keep(unsigned char code, AnsiText text) {
+    if (code == '\n' && text == kEscapedLf)
+        text = "\n";
+    else if (code == '\r' && text == kEscapedCr)
+        text = "\r";
+    texts_[code] = std::move(text);
+}
+
+void CharsetReader::applyTo(SubstitutionTable& table) const {
+    for (int code = 0; code < 256; ++code) {
+        if (const auto& text = texts_[static_cast<std::size_t>(code)])
+            setEntry(table, static_cast<unsigned char>(code), *text);
+    }
+}
+
+void readCharset(SubstitutionTable& table, std::string_view contents) {
+    CharsetReader reader;
+    reader.feed(contents);
+    reader.finish();
+    reader.applyTo(table);
 }
 
 std::string withCharsetExtension(std::string_view name) {

@@ -3,6 +3,8 @@
 
 #include "core/table/table.hpp"
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,8 +25,32 @@ struct UnwritableEntry {
 // "[13]", so that neither breaks the line structure.
 [[nodiscard]] std::variant<AnsiText, UnwritableEntry> writeCharset(const SubstitutionTable& table);
 
-// Applies every line of a charset file to the table, in file order. Lines
-// whose number is outside 0..255 are skipped; nothing else is ever rejected.
+// A charset file read a piece at a time, as it arrives. Each line is taken as
+// it ends and only the last line of each code is kept, so that however long the
+// file (a device that never ends, say), it costs no more than the 256 entries it
+// gives and the line being read. Lines whose number is outside 0..255 are
+// skipped; nothing else is ever rejected.
+class CharsetReader {
+  public:
+    // Takes the next bytes of the file; a line may run on from piece to piece.
+    void feed(std::string_view bytes);
+    // The end of the file, which ends a last line that has no break.
+    void finish();
+    // Sets every entry a line named to the text of its last line.
+    void applyTo(SubstitutionTable& table) const;
+
+  private:
+    void take(std::string_view line);
+    void keep(unsigned char code, AnsiText text);
+
+    std::array<std::optional<AnsiText>, 256> texts_;
+    AnsiText partial_;     // the start of a line that runs on past a piece
+    bool inLine_ = false;  // bytes of a line came after the last break
+    bool afterCr_ = false; // the last piece ended with a CR, whose LF may start the next
+};
+
+// Applies every line of a charset file to the table, in file order, as a
+// CharsetReader given the whole file does.
 void readCharset(SubstitutionTable& table, std::string_view contents);
 
 // The name with ".charset" appended unless it already ends with it, in any case.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,15 +34,19 @@ struct FileRead {
 // a pipe or a device may never end.
 inline constexpr std::size_t kMostBytesBeyondSize = std::size_t{1} << 30;
 
-// Reads a file to its end, whatever its size says: a pipe, a FIFO, a device or
-// a /proc file (which tells size 0) gives everything it has. A FIFO nobody
-// writes to waits for a writer. With `patience`, a pipe, a FIFO or a device is
-// read for that long at most from the opening, whether it is silent or endless
-// (ReadFailed, ETIMEDOUT). A file too large for memory, or one that gives more
-// than its size at opening plus kMostBytesBeyondSize, is OutOfMemory (ENOMEM or
-// EFBIG). No bytes come with a failure.
+// Takes the bytes of a file a piece at a time, as they are read.
+using PieceHandler = std::function<void(std::string_view piece)>;
+
+// Reads a file to its end, whatever its size says, handing each piece read to
+// `take`: a pipe, a FIFO, a device or a /proc file (which tells size 0) gives
+// everything it has. A FIFO nobody writes to waits for a writer. With
+// `patience`, a pipe, a FIFO or a device is read for that long at most from the
+// opening, whether it is silent or endless (ReadFailed, ETIMEDOUT). A file that
+// gives more than its size at opening plus kMostBytesBeyondSize is OutOfMemory
+// (EFBIG), as is `take` running out of memory (ENOMEM). `bytes` stays empty;
+// after a failure, what `take` was given is no whole file.
 [[nodiscard]] FileRead
-readFileToEnd(const std::string& path,
+readFileToEnd(const std::string& path, const PieceHandler& take,
               std::optional<std::chrono::milliseconds> patience = std::nullopt);
 
 struct FileWrite {

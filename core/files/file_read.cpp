@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <poll.h>
 #include <stdexcept>
@@ -16,8 +17,8 @@
 namespace vexlora {
 namespace {
 
-// What a read of unknown length starts with.
-constexpr std::size_t kFirstPiece = std::size_t{64} << 10;
+// How much readFileToEnd reads at a time.
+constexpr std::size_t kPiece = std::size_t{64} << 10;
 
 class Descriptor {
   public:
@@ -125,7 +126,8 @@ FileRead readTextFile(const std::string& path, std::size_t (*room)(std::size_t s
     return result;
 }
 
-FileRead readFileToEnd(const std::string& path, std::optional<std::chrono::milliseconds> patience) {
+FileRead readFileToEnd(const std::string& path, const PieceHandler& take,
+                       std::optional<std::chrono::milliseconds> patience) {
     Deadline deadline;
     if (patience)
         deadline = std::chrono::steady_clock::now() + *patience;
@@ -143,35 +145,29 @@ FileRead readFileToEnd(const std::string& path, std::optional<std::chrono::milli
     const std::size_t size =
         !mayWait && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     const std::size_t most = size + kMostBytesBeyondSize;
-    std::string& bytes = result.bytes;
-    std::size_t filled = 0;
+    std::size_t total = 0;
     try {
-        // A file of known size takes that much memory and one byte more, where the
-        // read that finds its end goes; anything else grows as it arrives.
-        bytes.resize(size > 0 ? size + 1 : kFirstPiece);
+        const auto piece = std::make_unique<char[]>(kPiece);
         for (;;) {
-            if (filled == bytes.size())
-                bytes.resize(std::min(2 * bytes.size(), most + 1));
             if (mayWait && !waitForBytes(fd.get(), deadline, result.error))
                 return {FileRead::Status::ReadFailed, {}, result.error};
-            const ssize_t n =
-                file_io_internal::readCall(fd.get(), bytes.data() + filled, bytes.size() - filled);
+            const ssize_t n = file_io_internal::readCall(fd.get(), piece.get(), kPiece);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (n < 0)
                 return {FileRead::Status::ReadFailed, {}, errno};
             if (n == 0)
                 break;
-            filled += static_cast<std::size_t>(n);
-            if (filled > most)
+            total += static_cast<std::size_t>(n);
+            if (total > most)
                 return {FileRead::Status::OutOfMemory, {}, EFBIG};
+            take({piece.get(), static_cast<std::size_t>(n)});
         }
     } catch (const std::bad_alloc&) {
         return {FileRead::Status::OutOfMemory, {}, ENOMEM};
     } catch (const std::length_error&) {
         return {FileRead::Status::OutOfMemory, {}, ENOMEM};
     }
-    bytes.resize(filled);
     return result;
 }
 

@@ -5,7 +5,9 @@
 #include "ui/window/dialogs.hpp"
 
 #include "core/files/charset.hpp"
+#include "core/files/charset_file.hpp"
 #include "core/files/file_io.hpp"
+#include "core/memory/heap_policy.hpp"
 
 namespace vexlora::ui {
 namespace {
@@ -49,15 +51,22 @@ void openCharsetFile(AppState& app) {
     const std::string name = app.dialogs.askOpenFileName();
     if (name.empty())
         return;
-    FileRead read = readFileToEnd(name, kLongestPipeRead);
+    FileRead read;
+    {
+        // What was read goes before the cells take their copies of huge entries.
+        CharsetReader reader;
+        read = readCharsetFile(name, reader, kLongestPipeRead);
+        if (read.status == FileRead::Status::Ok)
+            reader.applyTo(app.table);
+    }
     if (read.status != FileRead::Status::Ok) {
+        // The heap keeps large freed blocks for the next decoding; a long line of
+        // a file that failed is not worth keeping.
+        returnFreedMemory();
         app.dialogs.showMessage(kErrorTitle,
                                 QStringLiteral("Ошибка чтения\n") + displayedPath(name));
         return;
     }
-    readCharset(app.table, read.bytes);
-    // The file's bytes go before the cells take their copies of huge entries.
-    read = FileRead{};
     showTableCells(app);
 }
 

@@ -148,6 +148,46 @@ TEST(ReadCharset, OddLines) {
     }
 }
 
+TEST(CharsetReader, PiecesCutAnywhereReadAsTheWholeFile) {
+    using namespace std::string_literals;
+    const std::string files[] = {
+        "065=a\r\n066=bb\r\n067=ccc",
+        "010=[10]\r\n013=[13]\r\n013=[10]",
+        "065=a\r\r\n\n\0\0"
+        "066=b\r"s,
+        "\r\n\r\n065=x\r\n\0"s,
+        "0655=x\n 7=y\r$4A=h\r\n300=z\r\nabc",
+        std::string(3, '\0') + "065=" + std::string(5000, 'q') + "\r\n066=",
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(::testing::PrintToString(file.substr(0, 40)));
+        SubstitutionTable whole = identityTable();
+        readCharset(whole, file);
+        // Every cut into two pieces and into three, an empty piece included.
+        for (std::size_t first = 0; first <= file.size(); first += file.size() > 100 ? 97 : 1) {
+            for (const std::size_t second : {first, (first + file.size()) / 2, file.size()}) {
+                CharsetReader reader;
+                reader.feed(std::string_view(file).substr(0, first));
+                reader.feed(std::string_view(file).substr(first, second - first));
+                reader.feed(std::string_view(file).substr(second));
+                reader.finish();
+                SubstitutionTable pieces = identityTable();
+                reader.applyTo(pieces);
+                ASSERT_EQ(pieces.entries, whole.entries) << "cut at " << first << ", " << second;
+                ASSERT_EQ(pieces.cells, whole.entries);
+            }
+        }
+        // A byte at a time.
+        CharsetReader reader;
+        for (const char c : file)
+            reader.feed(std::string_view(&c, 1));
+        reader.finish();
+        SubstitutionTable bytes = identityTable();
+        reader.applyTo(bytes);
+        EXPECT_EQ(bytes.entries, whole.entries);
+    }
+}
+
 TEST(CharsetExtension, AppendedUnlessPresentInAnyCase) {
     const std::pair<const char*, const char*> cases[] = {
         {"table", "table.charset"},

@@ -277,6 +277,17 @@ int openAtWithoutUnnamedFiles(int folder, const char* name, int flags, mode_t mo
     return ::openat(folder, name, flags, mode);
 }
 
+// A file read to its end with its pieces kept as its bytes, none after a failure.
+FileRead readWhole(const std::string& path,
+                   std::optional<std::chrono::milliseconds> patience = std::nullopt) {
+    std::string bytes;
+    FileRead read = readFileToEnd(
+        path, [&bytes](std::string_view piece) { bytes.append(piece); }, patience);
+    if (read.status == FileRead::Status::Ok)
+        read.bytes = std::move(bytes);
+    return read;
+}
+
 // The two ways of reading a whole file.
 struct Reader {
     const char* name;
@@ -284,7 +295,7 @@ struct Reader {
 };
 const Reader kReaders[] = {
     {"text file", [](const std::string& path) { return readTextFile(path); }},
-    {"to the end", [](const std::string& path) { return readFileToEnd(path); }},
+    {"to the end", [](const std::string& path) { return readWhole(path); }},
 };
 
 void writeWhole(int fd, std::string_view bytes) {
@@ -978,7 +989,7 @@ TEST_F(FileIoTest, SourcesThatDoNotTellTheirSizeAreReadToTheirEnd) {
         writeWhole(pipeFds[1], long_);
         ::close(pipeFds[1]);
     });
-    const FileRead piped = readFileToEnd("/proc/self/fd/" + std::to_string(pipeFds[0]));
+    const FileRead piped = readWhole("/proc/self/fd/" + std::to_string(pipeFds[0]));
     writer.join();
     ::close(pipeFds[0]);
     EXPECT_EQ(piped.status, FileRead::Status::Ok);
@@ -993,17 +1004,17 @@ TEST_F(FileIoTest, SourcesThatDoNotTellTheirSizeAreReadToTheirEnd) {
         writeWhole(fd, "065=Z\r\n");
         ::close(fd);
     });
-    const FileRead fromFifo = readFileToEnd(fifo.string());
+    const FileRead fromFifo = readWhole(fifo.string());
     fifoWriter.join();
     EXPECT_EQ(fromFifo.status, FileRead::Status::Ok);
     EXPECT_EQ(fromFifo.bytes, "065=Z\r\n");
 
     // A /proc file tells size 0.
-    const FileRead proc = readFileToEnd("/proc/self/status");
+    const FileRead proc = readWhole("/proc/self/status");
     EXPECT_EQ(proc.status, FileRead::Status::Ok);
     EXPECT_EQ(proc.bytes.rfind("Name:", 0), 0u) << proc.bytes;
 
-    const FileRead null = readFileToEnd("/dev/null");
+    const FileRead null = readWhole("/dev/null");
     EXPECT_EQ(null.status, FileRead::Status::Ok);
     EXPECT_TRUE(null.bytes.empty());
 }
@@ -1012,11 +1023,13 @@ TEST_F(FileIoTest, PipesAndDevicesAreReadNoLongerThanThePatience) {
     const fs::path fifo = dir_ / "pipe.charset";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto patience = std::chrono::milliseconds(200);
+    std::size_t taken = 0;
+    const PieceHandler count = [&taken](std::string_view piece) { taken += piece.size(); };
     // Nobody ever opens it for writing.
-    const FileRead nobody = readFileToEnd(fifo.string(), patience);
+    const FileRead nobody = readFileToEnd(fifo.string(), count, patience);
     EXPECT_EQ(nobody.status, FileRead::Status::ReadFailed);
     EXPECT_EQ(nobody.error, ETIMEDOUT);
-    EXPECT_TRUE(nobody.bytes.empty());
+    EXPECT_EQ(taken, 0u);
 
     // A writer that gave a little and keeps the FIFO open without a word. This
     // process holds a reader of its own, so that the writer opens at once and
@@ -1026,25 +1039,31 @@ TEST_F(FileIoTest, PipesAndDevicesAreReadNoLongerThanThePatience) {
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(writer, 0) << std::strerror(errno);
     writeWhole(writer, "065=Z\r\n");
-    const FileRead stalled = readFileToEnd(fifo.string(), patience);
+    std::string given;
+    const FileRead stalled = readFileToEnd(
+        fifo.string(), [&given](std::string_view piece) { given.append(piece); }, patience);
     ::close(writer);
     ::close(keeper);
     EXPECT_EQ(stalled.status, FileRead::Status::ReadFailed);
     EXPECT_EQ(stalled.error, ETIMEDOUT);
-    EXPECT_TRUE(stalled.bytes.empty());
+    // Handed over as it came, before the wait for more.
+    EXPECT_EQ(given, "065=Z\r\n");
 
-    // A device that never ends.
-    const FileRead endless = readFileToEnd("/dev/zero", patience);
+    // A device that never ends, slow enough not to reach the bound meanwhile.
+    const FileRead endless = readFileToEnd("/dev/urandom", count, patience);
     EXPECT_EQ(endless.status, FileRead::Status::ReadFailed);
     EXPECT_EQ(endless.error, ETIMEDOUT);
-    EXPECT_TRUE(endless.bytes.empty());
+    EXPECT_GT(taken, 0u);
 }
 
 TEST_F(FileIoTest, EndlessDeviceIsOutOfMemoryPastTheBound) {
-    const FileRead result = readFileToEnd("/dev/zero");
+    std::size_t taken = 0;
+    const FileRead result =
+        readFileToEnd("/dev/zero", [&taken](std::string_view piece) { taken += piece.size(); });
     EXPECT_EQ(result.status, FileRead::Status::OutOfMemory);
     EXPECT_EQ(result.error, EFBIG);
-    EXPECT_TRUE(result.bytes.empty());
+    EXPECT_LE(taken, kMostBytesBeyondSize);
+    EXPECT_GT(taken, kMostBytesBeyondSize / 2);
 }
 
 } // namespace
