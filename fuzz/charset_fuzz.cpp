@@ -1,6 +1,7 @@
 // Arbitrary bytes as a charset file, read as a reference reader written from the
-// format's rules alone reads them, then the writer's output read back; and
-// tables built from the bytes: written and read back, or refused as the line rules say.
+// format's rules alone reads them, whole or in pieces, then the writer's output
+// read back; and tables built from the bytes: written and read back, or refused
+// as the line rules say.
 
 #include "core/files/charset.hpp"
 #include "fuzz_check.hpp"
@@ -143,6 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos);
     }
     requireRoundTrip(read);
+    // Read in pieces, as files are, cut anywhere: the same table.
+    const std::size_t cut = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % bytes.size();
+    for (const std::size_t second : {cut, (cut + bytes.size()) / 2}) {
+        CharsetReader reader;
+        reader.feed(bytes.substr(0, cut));
+        reader.feed(bytes.substr(cut, second - cut));
+        reader.feed(bytes.substr(second));
+        reader.finish();
+        SubstitutionTable pieces = identityTable();
+        reader.applyTo(pieces);
+        FUZZ_REQUIRE(pieces.entries == read.entries);
+    }
 
     requireRoundTrip(tableFromBytes(bytes, true));
     requireRefusalByTheRules(tableFromBytes(bytes, false));
