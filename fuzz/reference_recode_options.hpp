@@ -192,6 +192,20 @@ inline ParsedCommandLine referenceParse(const std::vector<std::string>& args) {
                parsed.request == Request::ListCodePages;
     };
     std::size_t i = 0;
+    // Applies an option, with the value that its argument holds (`held`) or else the
+    // next argument when it takes one; false where the command line fails.
+    const auto take = [&](const ReferenceOption& option, std::optional<std::string> held) {
+        std::string value;
+        if (option.takesValue) {
+            if (held)
+                value = *held;
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                return false;
+        }
+        return referenceApply(option.name, value, parsed);
+    };
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") {
@@ -200,21 +214,11 @@ inline ParsedCommandLine referenceParse(const std::vector<std::string>& args) {
         }
         if (arg.rfind("--", 0) == 0) {
             const std::size_t equals = arg.find('=');
-            const std::string name =
-                arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            const ReferenceOption* option = referenceLongOption(name);
-            if (option == nullptr || (equals != std::string::npos && !option->takesValue))
-                return fail();
-            std::string value;
-            if (option->takesValue) {
-                if (equals != std::string::npos)
-                    value = arg.substr(equals + 1);
-                else if (i + 1 < args.size())
-                    value = args[++i];
-                else
-                    return fail();
-            }
-            if (!referenceApply(option->name, value, parsed))
+            const bool hasValue = equals != std::string::npos;
+            const ReferenceOption* option =
+                referenceLongOption(arg.substr(2, hasValue ? equals - 2 : std::string::npos));
+            if (option == nullptr || (hasValue && !option->takesValue) ||
+                !take(*option, hasValue ? std::optional(arg.substr(equals + 1)) : std::nullopt))
                 return fail();
             if (ends())
                 return parsed;
@@ -225,18 +229,9 @@ inline ParsedCommandLine referenceParse(const std::vector<std::string>& args) {
             // argument, or the next argument when nothing is left.
             for (std::size_t k = 1; k < arg.size(); ++k) {
                 const ReferenceOption* option = referenceShortOption(arg[k]);
-                if (option == nullptr)
-                    return fail();
-                std::string value;
-                if (option->takesValue) {
-                    if (k + 1 < arg.size())
-                        value = arg.substr(k + 1);
-                    else if (i + 1 < args.size())
-                        value = args[++i];
-                    else
-                        return fail();
-                }
-                if (!referenceApply(option->name, value, parsed))
+                const bool rest = k + 1 < arg.size();
+                if (option == nullptr ||
+                    !take(*option, rest ? std::optional(arg.substr(k + 1)) : std::nullopt))
                     return fail();
                 if (ends())
                     return parsed;

@@ -1,6 +1,7 @@
 #include "core/files/file_io.hpp"
 #include "core/files/file_io_internal.hpp"
 #include "support/fifo_writer.hpp"
+#include "support/sanitizers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,11 @@
 #include <vector>
 
 using namespace vexlora;
+using vexlora::test::kUnderAddressSanitizer;
 using vexlora::test::openFifoForWriting;
 namespace fs = std::filesystem;
 
 namespace {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEXLORA_TEST_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(VEXLORA_TEST_UNDER_ASAN)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 // Permission bits do not stop the superuser.
 bool runningAsRoot() {

@@ -3,6 +3,8 @@
 
 #include "program_fixture.hpp"
 
+#include "support/sanitizers.hpp"
+
 #include "core/files/file_io_internal.hpp"
 #include "core/memory/heap_policy.hpp"
 
@@ -18,14 +20,9 @@
 using namespace vexlora;
 using namespace vexlora::ui;
 using namespace vexlora::ui::test;
+using vexlora::test::kUnderAddressSanitizer;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
@@ -65,10 +62,7 @@ class CharsetMemoryTest : public QObject {
         ProgramFixture f;
         QTemporaryDir dir;
         const QString name = dir.filePath("long.charset");
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("065=A\r\n");
-        file.close();
+        std::ofstream(QFile::encodeName(name).toStdString()) << "065=A\r\n";
 
         const std::size_t before = residentBytes();
         given = 0;
