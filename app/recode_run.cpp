@@ -1,12 +1,12 @@
 #include "recode_run.hpp"
 
+#include "recode_charsets.hpp"
 #include "recode_guess.hpp"
 #include "recode_io.hpp"
 #include "recode_options.hpp"
 #include "recode_pipeline.hpp"
 
 #include "core/files/charset.hpp"
-#include "core/files/charset_file.hpp"
 #include "core/files/file_io.hpp"
 #include "core/table/codepage.hpp"
 #include "core/table/translit.hpp"
@@ -92,44 +92,6 @@ class InputFiles {
     std::vector<InputFile> files_;
     std::size_t next_ = 0;
 };
-
-// Reads a --charset file to its end, so that a pipe, a FIFO or a /proc file
-// gives all it has; returns the failure to report.
-[[nodiscard]] std::optional<std::string> loadCharset(const std::string& path,
-                                                     CharsetReader& reader) {
-    const FileRead read = readCharsetFile(path, reader);
-    if (read.status != FileRead::Status::Ok)
-        return failure(path, read.error);
-    return std::nullopt;
-}
-
-// A --save-charset file, written once every table option has been applied.
-struct PendingSave {
-    std::string path;
-    AnsiText contents;
-};
-
-// Takes down the table as it stands for `path`; returns the failure to report.
-[[nodiscard]] std::optional<std::string> prepareSave(const SubstitutionTable& table,
-                                                     const std::string& path,
-                                                     std::vector<PendingSave>& saves) {
-    auto file = writeCharset(table);
-    if (const auto* unwritable = std::get_if<UnwritableEntry>(&file))
-        return quotedName(path) + ": cannot save entry " + std::to_string(unwritable->code) +
-               ": a charset file would not give it back";
-    saves.push_back({path, std::move(std::get<AnsiText>(file))});
-    return std::nullopt;
-}
-
-// Writes the saves in order; returns the failure to report.
-[[nodiscard]] std::optional<std::string> writeSaves(const std::vector<PendingSave>& saves) {
-    for (const PendingSave& save : saves) {
-        const FileWrite written = writeFileReplacing(save.path, save.contents);
-        if (written.status != FileWrite::Status::Ok)
-            return failure(save.path, written.error);
-    }
-    return std::nullopt;
-}
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
