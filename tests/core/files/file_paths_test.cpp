@@ -1,39 +1,15 @@
 // Names of descriptors the process holds, and saves written through them.
 
-#include "core/files/file_io.hpp"
 #include "core/files/file_paths.hpp"
-
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "file_io_fixture.hpp"
 
 using namespace vexlora;
-namespace fs = std::filesystem;
+using namespace vexlora::test;
 
 namespace {
 
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class FilePathsTest : public ::testing::Test {
+class FilePathsTest : public FileIoTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vexlora-file-paths-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // The names that stand for descriptor fd: directly, through /dev/fd, and
     // through a link of the user's own.
     [[nodiscard]] std::vector<std::string> namesOf(int fd) const {
@@ -43,8 +19,6 @@ class FilePathsTest : public ::testing::Test {
         return {"/dev/fd/" + number, "/proc/self/fd/" + number, "/proc/thread-self/fd/" + number,
                 link.string()};
     }
-
-    fs::path dir_;
 };
 
 TEST_F(FilePathsTest, NamesOfHeldDescriptorsAreFound) {
