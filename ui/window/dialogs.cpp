@@ -1,5 +1,6 @@
 #include "ui/window/dialogs.hpp"
 
+#include "ui/window/fixed_size_hints.hpp"
 #include "ui/window/line_width_prompt.hpp"
 #include "ui/window/main_window.hpp"
 
@@ -79,6 +80,7 @@ void QtDialogs::showMessage(const QString& title, const QString& text) {
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    offerNoResizing(box);
     makeRoomForTitle(box);
     // A plain OK button, without the icon some styles put on it.
     box.button(QMessageBox::Ok)->setIcon(QIcon());

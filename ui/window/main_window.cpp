@@ -1,5 +1,6 @@
 #include "ui/window/main_window.hpp"
 
+#include "ui/window/fixed_size_hints.hpp"
 #include "ui/window/menu_bar.hpp"
 #include "ui/window/width_slider.hpp"
 
@@ -47,6 +48,7 @@ MainWindow::MainWindow() {
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setFixedSize(kClientWidth, kClientHeight);
+    offerNoResizing(*this);
     setAcceptDrops(true);
 
     auto* area = new QWidget(this);
