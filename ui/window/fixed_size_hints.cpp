@@ -74,10 +74,12 @@ class BeforeMapping : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Show) {
-            if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-                takeSizingAway(x11->connection(), static_cast<xcb_window_t>(window_.winId()));
-        }
+        if (watched != &window_ || event->type() != QEvent::Show)
+            return false;
+        // The offscreen platform answers for X11 too, without a connection.
+        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 != nullptr && x11->connection() != nullptr)
+            takeSizingAway(x11->connection(), static_cast<xcb_window_t>(window_.winId()));
         return false;
     }
 
