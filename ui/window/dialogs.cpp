@@ -3,6 +3,7 @@
 #include "ui/window/fixed_size_hints.hpp"
 #include "ui/window/line_width_prompt.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/window/russian_file_details.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -93,6 +94,7 @@ std::string QtDialogs::askFileName(const QString& title, bool saving) {
     dialog.setObjectName(saving ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new RussianFileDetails(&dialog));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // The open dialog accepts a name that does not exist: reading it then fails
