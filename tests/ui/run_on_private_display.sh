@@ -10,6 +10,6 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready" 2>/dev/null &
 server=$!
 trap 'kill "$server" 2>/dev/null; rm -f "$ready"' EXIT
 read -r display <"$ready"
-# Nor a session bus: without an address libdbus would try to start one for the
+# No session bus either: without an address libdbus would try to start one for the
 # display, which fails here and leaks what it read.
 DISPLAY=:$display QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: "$@"
