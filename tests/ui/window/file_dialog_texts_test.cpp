@@ -1,7 +1,10 @@
 // The charset dialogs' file list in Russian, whatever the locale the program
 // runs in (the test runs in the C locale and in a Russian one).
 
+#include "when_modal.hpp"
+
 #include "ui/loop/event_loop.hpp"
+
 #include "ui/window/dialogs.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/window/qt_translations.hpp"
@@ -14,11 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 #include <fcntl.h>
@@ -26,22 +27,9 @@
 
 using namespace vexlora;
 using namespace vexlora::ui;
+using vexlora::ui::test::whenModal;
 
 namespace {
-
-// Runs `answer` on the modal dialog as soon as it is shown.
-void whenModal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(modal);
-    });
-    poll->start(10);
-}
 
 const QDateTime kModified(QDate(2024, 3, 5), QTime(14, 7));
 

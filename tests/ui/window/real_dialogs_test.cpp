@@ -1,5 +1,7 @@
 // The real Qt dialogs, answered the way a user would.
 
+#include "when_modal.hpp"
+
 #include "ui/loop/event_loop.hpp"
 #include "ui/window/dialogs.hpp"
 #include "ui/window/main_window.hpp"
@@ -28,22 +30,9 @@
 
 using namespace vexlora;
 using namespace vexlora::ui;
+using vexlora::ui::test::whenModal;
 
 namespace {
-
-// Runs `answer` on the modal dialog as soon as it is shown.
-void whenModal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(modal);
-    });
-    poll->start(10);
-}
 
 // Where Qt's file dialog keeps the URL of each place of its sidebar.
 constexpr int kSidebarUrlRole = Qt::UserRole + 1;

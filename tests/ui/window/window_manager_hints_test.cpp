@@ -1,92 +1,40 @@
 // What the fixed-size windows offer an X11 window manager: their Motif hints
 // keep moving, minimising and closing, and take resizing and maximising away.
 
+#include "when_modal.hpp"
+
 #include "ui/loop/event_loop.hpp"
 #include "ui/window/dialogs.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/window/motif_hints.hpp"
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 
-#include <xcb/xcb.h>
-
-#include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace vexlora;
 using namespace vexlora::ui;
+using vexlora::ui::test::whenModal;
 
 namespace {
 
-constexpr std::uint32_t kFunctionsGiven = 1U << 0;
-constexpr std::uint32_t kDecorationsGiven = 1U << 1;
-constexpr std::uint32_t kAllBut = 1U << 0;
-constexpr std::uint32_t kResize = 1U << 1;
-constexpr std::uint32_t kMove = 1U << 2;
-constexpr std::uint32_t kMinimise = 1U << 3;
-constexpr std::uint32_t kMaximise = 1U << 4;
-constexpr std::uint32_t kClose = 1U << 5;
-constexpr std::uint32_t kResizeHandles = 1U << 2;
-constexpr std::uint32_t kTitle = 1U << 3;
-constexpr std::uint32_t kMaximiseButton = 1U << 6;
-
-struct MotifHints {
-    bool present = false;
-    std::uint32_t flags = 0;
-    std::uint32_t functions = 0;
-    std::uint32_t decorations = 0;
-};
-
 // The window's _MOTIF_WM_HINTS as the X server holds them.
-MotifHints motifHintsOf(const QWidget* window) {
+std::optional<motif::Hints> motifHintsOf(const QWidget* window) {
     xcb_connection_t* connection =
         qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const char name[] = "_MOTIF_WM_HINTS";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name),
-                              nullptr),
-        &std::free);
-    if (atom == nullptr)
-        return {};
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, atom->atom, atom->atom, 0, 5), nullptr),
-        &std::free);
-    if (reply == nullptr || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 20)
-        return {};
-    std::array<std::uint32_t, 5> values{};
-    std::memcpy(values.data(), xcb_get_property_value(reply.get()), sizeof values);
-    return {true, values[0], values[1], values[2]};
+    return motif::readHints(connection, static_cast<xcb_window_t>(window->winId()));
 }
 
-// Whether the hints offer `function` (a function bit, or with `decoration` a
-// decoration bit), reading "all but" fields as the window manager does.
-bool offers(const MotifHints& hints, std::uint32_t bit, bool decoration = false) {
-    const std::uint32_t field = decoration ? hints.decorations : hints.functions;
-    if (!(hints.flags & (decoration ? kDecorationsGiven : kFunctionsGiven)))
+// Whether the hints offer a function (or with `decoration`, a decoration),
+// reading a field not given, or given as "all but", as a window manager does.
+bool offers(const motif::Hints& hints, std::uint32_t bit, bool decoration = false) {
+    const std::uint32_t field = decoration ? hints[2] : hints[1];
+    if (!(hints[0] & (decoration ? motif::kDecorationsGiven : motif::kFunctionsGiven)))
         return true;
-    return (field & kAllBut) ? !(field & bit) : (field & bit) != 0;
-}
-
-// Runs `look` on the modal window as soon as it is shown, then closes it.
-void whenModal(std::function<void(QWidget*)> look) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        look(modal);
-        modal->close();
-    });
-    poll->start(10);
+    return (field & motif::kAllBut) ? !(field & bit) : (field & bit) != 0;
 }
 
 } // namespace
@@ -98,16 +46,17 @@ class WindowManagerHintsTest : public QObject {
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<Program> program_;
 
-    static void verifyFixedSize(const MotifHints& hints, bool minimises) {
-        QVERIFY(hints.present);
-        QVERIFY(!offers(hints, kResize));
-        QVERIFY(!offers(hints, kMaximise));
-        QVERIFY(!offers(hints, kResizeHandles, true));
-        QVERIFY(!offers(hints, kMaximiseButton, true));
-        QVERIFY(offers(hints, kMove));
-        QVERIFY(offers(hints, kClose));
-        QCOMPARE(offers(hints, kMinimise), minimises);
-        QVERIFY(offers(hints, kTitle, true));
+    static void verifyFixedSize(const std::optional<motif::Hints>& given, bool minimises) {
+        QVERIFY(given.has_value());
+        const motif::Hints& hints = *given;
+        QVERIFY(!offers(hints, motif::kResize));
+        QVERIFY(!offers(hints, motif::kMaximise));
+        QVERIFY(!offers(hints, motif::kResizeHandles, true));
+        QVERIFY(!offers(hints, motif::kMaximiseButton, true));
+        QVERIFY(offers(hints, motif::kMove));
+        QVERIFY(offers(hints, motif::kClose));
+        QCOMPARE(offers(hints, motif::kMinimise), minimises);
+        QVERIFY(offers(hints, motif::kTitle, true));
     }
 
   private slots:
@@ -130,11 +79,17 @@ class WindowManagerHintsTest : public QObject {
     }
 
     void theSplitPromptAndTheMessageBoxDoNeitherEither() {
-        MotifHints prompt, box;
-        whenModal([&prompt](QWidget* modal) { prompt = motifHintsOf(modal); });
+        std::optional<motif::Hints> prompt, box;
+        whenModal([&prompt](QWidget* modal) {
+            prompt = motifHintsOf(modal);
+            modal->close();
+        });
         (void)dialogs_->askLineWidth();
         verifyFixedSize(prompt, false);
-        whenModal([&box](QWidget* modal) { box = motifHintsOf(modal); });
+        whenModal([&box](QWidget* modal) {
+            box = motifHintsOf(modal);
+            modal->close();
+        });
         dialogs_->showMessage(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения"));
         verifyFixedSize(box, false);
     }
