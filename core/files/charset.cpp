@@ -1,6 +1,8 @@
 #include "core/files/charset.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace vexlora {
 namespace {
@@ -14,6 +16,36 @@ constexpr std::string_view kEscapedCr = "[13]";
 [[nodiscard]] bool isLineEnd(char c) {
     return c == '\r' || c == '\n' || c == '\0';
 }
+
+// Finds the line ends of a piece with memchr, which a huge entry needs to be read
+// quickly; where each of the three bytes next stands is kept, so that short lines
+// do not search the rest of the piece again for the two bytes they do not end with.
+class LineEnds {
+  public:
+    explicit LineEnds(std::string_view bytes) : bytes_(bytes) {}
+    // The first CR, LF or NUL at or after `start`, or the size of the piece.
+    [[nodiscard]] std::size_t from(std::size_t start) {
+        std::size_t first = bytes_.size();
+        for (std::size_t k = 0; k < kLineEnds.size(); ++k) {
+            if (!known_[k] || next_[k] < start) {
+                const void* found =
+                    std::memchr(bytes_.data() + start, kLineEnds[k], bytes_.size() - start);
+                next_[k] =
+                    found != nullptr
+                        ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data())
+                        : bytes_.size();
+                known_[k] = true;
+            }
+            first = std::min(first, next_[k]);
+        }
+        return first;
+    }
+
+  private:
+    std::string_view bytes_;
+    std::array<std::size_t, 3> next_{};
+    std::array<bool, 3> known_{};
+};
 
 // The code a line sets: the number in its first three bytes, if it is 0..255.
 [[nodiscard]] std::optional<unsigned char> codeOf(std::string_view line) {
@@ -49,18 +81,27 @@ std::variant<AnsiText, UnwritableEntry> writeCharset(const SubstitutionTable& ta
     return out;
 }
 
+void CharsetReader::expect(std::size_t size) {
+    expected_ = size;
+}
+
 void CharsetReader::feed(std::string_view bytes) {
+    const std::size_t before = fed_;
+    fed_ += bytes.size();
     std::size_t start = 0;
     if (afterCr_ && !bytes.empty()) {
         afterCr_ = false;
         if (bytes.front() == '\n')
             start = 1; // the LF of a CR LF that the pieces cut apart
     }
+    LineEnds ends(bytes);
     while (start < bytes.size()) {
-        std::size_t end = start;
-        while (end < bytes.size() && !isLineEnd(bytes[end]))
-            ++end;
+        const std::size_t end = ends.from(start);
         if (end == bytes.size()) {
+            // A line that runs over a whole piece may be a huge entry: it takes the
+            // room that the rest of a file of known size can give it at once.
+            if (inLine_ && expected_ > before)
+                partial_.reserve(partial_.size() + (expected_ - before));
             partial_.append(bytes.substr(start));
             inLine_ = true;
             return;
@@ -69,9 +110,7 @@ void CharsetReader::feed(std::string_view bytes) {
         const bool empty = !inLine_ && rest.empty();
         if (inLine_) {
             partial_.append(rest);
-            take(partial_);
-            partial_ = AnsiText();
-            inLine_ = false;
+            takeHeldLine();
         } else {
             take(rest);
         }
@@ -94,15 +133,23 @@ void CharsetReader::feed(std::string_view bytes) {
 
 void CharsetReader::finish() {
     if (inLine_)
-        take(partial_);
-    partial_ = AnsiText();
-    inLine_ = false;
+        takeHeldLine();
     afterCr_ = false;
 }
 
 void CharsetReader::take(std::string_view line) {
     if (const auto code = codeOf(line))
         keep(*code, AnsiText(line.size() > kTextStart ? line.substr(kTextStart) : ""));
+}
+
+void CharsetReader::takeHeldLine() {
+    // Its text is kept where it stands: a line that ran over pieces may be a huge entry.
+    if (const auto code = codeOf(partial_)) {
+        partial_.erase(0, std::min(kTextStart, partial_.size()));
+        keep(*code, std::move(partial_));
+    }
+    partial_ = AnsiText();
+    inLine_ = false;
 }
 
 void CharsetReader::keep(unsigned char code, AnsiText text) {

@@ -32,6 +32,9 @@ struct UnwritableEntry {
 // skipped; nothing else is ever rejected.
 class CharsetReader {
   public:
+    // The size of the file where it is known, so that a huge entry is given its
+    // room once instead of growing piece by piece.
+    void expect(std::size_t size);
     // Takes the next bytes of the file; a line may run on from piece to piece.
     void feed(std::string_view bytes);
     // The end of the file, which ends a last line that has no break.
@@ -41,12 +44,15 @@ class CharsetReader {
 
   private:
     void take(std::string_view line);
+    void takeHeldLine();
     void keep(unsigned char code, AnsiText text);
 
     std::array<std::optional<AnsiText>, 256> texts_;
-    AnsiText partial_;     // the start of a line that runs on past a piece
-    bool inLine_ = false;  // bytes of a line came after the last break
-    bool afterCr_ = false; // the last piece ended with a CR, whose LF may start the next
+    AnsiText partial_;         // the start of a line that runs on past a piece
+    bool inLine_ = false;      // bytes of a line came after the last break
+    bool afterCr_ = false;     // the last piece ended with a CR, whose LF may start the next
+    std::size_t fed_ = 0;      // the bytes taken so far
+    std::size_t expected_ = 0; // the size of the file, or 0 where it is not known
 };
 
 // Applies every line of a charset file to the table, in file order, as a

@@ -177,8 +177,9 @@ TEST(CharsetReader, PiecesCutAnywhereReadAsTheWholeFile) {
                 ASSERT_EQ(pieces.cells, whole.entries);
             }
         }
-        // A byte at a time.
+        // A byte at a time, told a size (the room it gives a long line changes nothing).
         CharsetReader reader;
+        reader.expect(file.size() / 2);
         for (const char c : file)
             reader.feed(std::string_view(&c, 1));
         reader.finish();
