@@ -6,6 +6,7 @@
 
 #include "ui/text_field/ansi_qstring.hpp"
 #include "ui/text_field/clipboard_bytes.hpp"
+#include "ui/text_field/text_accessible.hpp"
 #include "ui/text_field/text_pane.hpp"
 
 #include <QAccessible>
@@ -68,6 +69,7 @@ class TextPaneTest : public QObject {
     }
 
   private slots:
+    void initTestCase() { installTextAccessibility(); }
     void init() {
         pane_ = new TextPane(&host_);
         pane_->setGeometry(0, 0, 500, 340);
