@@ -3,6 +3,7 @@
 
 #include "program_fixture.hpp"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -111,6 +112,22 @@ class MainWindowTest : public QObject {
         QCOMPARE(f_->cell(0)->toolTip(), QStringLiteral("0:"));
         QCOMPARE(f_->cell(192)->toolTip(), QStringLiteral("192:А"));
         QCOMPARE(f_->window.control(kSubstitutionField)->toolTip(), QStringLiteral("Подстановка"));
+    }
+
+    void assistiveToolsHearEachControlByItsRussianName() {
+        const auto named = [](QObject* control) {
+            QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(control);
+            return seen != nullptr ? seen->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(named(f_->pane("InputPane")), QStringLiteral("Исходный текст"));
+        QCOMPARE(named(f_->pane("OutputPane")), QStringLiteral("Результат"));
+        QCOMPARE(named(f_->slider()), QStringLiteral("Ширина строки"));
+        QCOMPARE(named(f_->window.control(kSubstitutionField)), QStringLiteral("Подстановка"));
+        QCOMPARE(named(f_->cell(193)), QStringLiteral("193:Б"));
+        // The slider tells its position as text.
+        f_->slider()->setValue(40);
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(f_->slider());
+        QCOMPARE(slider->text(QAccessible::Value), QStringLiteral("40"));
     }
 
     void panesUseAnEightPointCourierFace() {
