@@ -68,8 +68,11 @@ case "${1:-}" in
         QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$JOBS"
         ;;
     bench)
-        # The fortunes are the real text the code page guess is measured on.
-        install_missing fortunes-ru
+        # The fortunes and LibreOffice's translations are the real text the guess is measured
+        # on, beside the detectors it is compared with.
+        install_missing fortunes-ru gettext uchardet python3-chardet python3-charset-normalizer \
+            libreoffice-l10n-ru libreoffice-l10n-uk libreoffice-l10n-be libreoffice-l10n-bg \
+            libreoffice-l10n-sr libreoffice-l10n-mk
         configure build -DVEXLORA_BENCH=ON
         shift
         exec bench/run.sh build "$@"
