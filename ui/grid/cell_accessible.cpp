@@ -161,20 +161,12 @@ class GridAccessible : public QAccessibleWidget {
     mutable std::array<QAccessible::Id, kCellCount> cells_{};
 };
 
-QAccessibleInterface* gridFactory(const QString&, QObject* object) {
+} // namespace
+
+QAccessibleInterface* gridAccessibleOf(QObject* object) {
     if (auto* grid = qobject_cast<CellGrid*>(object))
         return new GridAccessible(grid);
     return nullptr;
-}
-
-} // namespace
-
-void installGridAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(gridFactory);
-        return true;
-    }();
-    (void)installed;
 }
 
 } // namespace vexlora::ui

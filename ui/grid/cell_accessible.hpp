@@ -3,9 +3,12 @@
 // texts, each named by its code and character, read from the table and edited
 // through the grid's editor. No cell needs a widget for it.
 
+class QAccessibleInterface;
+class QObject;
+
 namespace vexlora::ui {
 
-// Lets Qt's accessibility find the grid's interface; once is enough, more is harmless.
-void installGridAccessibility();
+// The grid's interface, nothing for any other object.
+[[nodiscard]] QAccessibleInterface* gridAccessibleOf(QObject* object);
 
 } // namespace vexlora::ui

@@ -85,22 +85,14 @@ class TextAccessible : public QAccessibleWidget, public AccessibleBytes {
     TextView& view_;
 };
 
-QAccessibleInterface* textFactory(const QString&, QObject* object) {
+} // namespace
+
+QAccessibleInterface* textAccessibleOf(QObject* object) {
     if (auto* pane = qobject_cast<TextPane*>(object))
         return new TextAccessible(pane, *pane);
     if (auto* field = qobject_cast<LineField*>(object))
         return new TextAccessible(field, *field);
     return nullptr;
-}
-
-} // namespace
-
-void installTextAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(textFactory);
-        return true;
-    }();
-    (void)installed;
 }
 
 // ---- Reading

@@ -17,9 +17,8 @@ namespace vexlora::ui {
 
 struct TextCodec;
 
-// Lets Qt's accessibility find the interfaces of the panes and fields; once is
-// enough, more is harmless.
-void installTextAccessibility();
+// The interface of a pane or a field, nothing for any other object.
+[[nodiscard]] QAccessibleInterface* textAccessibleOf(QObject* object);
 
 // The text interfaces of a text of bytes; what the text is and how it changes is
 // the subclass's to say.

@@ -6,8 +6,8 @@
 
 #include "ui/text_field/ansi_qstring.hpp"
 #include "ui/text_field/clipboard_bytes.hpp"
-#include "ui/text_field/text_accessible.hpp"
 #include "ui/text_field/text_pane.hpp"
+#include "ui/window/accessibility.hpp"
 
 #include <QAccessible>
 #include <QApplication>
@@ -70,7 +70,7 @@ class TextPaneTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { installTextAccessibility(); }
+    void initTestCase() { installAccessibility(); }
     void init() {
         pane_ = new TextPane(&host_);
         pane_->setGeometry(0, 0, 500, 340);
