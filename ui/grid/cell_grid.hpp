@@ -43,7 +43,6 @@ class CellGrid : public QWidget {
     [[nodiscard]] const AnsiText& modelText(int code) const;
     // Gives cell `code` white on blue and the one highlighted before its default colours.
     void highlight(int code);
-    [[nodiscard]] int highlighted() const { return highlighted_; }
 
     // The editor, on cell `code`. An editor with the focus on another cell gives
     // the focus up before it moves. When the cell's text cannot be copied for lack

@@ -48,12 +48,6 @@ void FieldPiece::layOut(const PaneText& text, std::size_t from, std::size_t to, 
     layout_.endLayout();
 }
 
-bool FieldPiece::holds(std::size_t pos, std::size_t reach, std::size_t textSize) const {
-    const bool startReached = start_ + std::min(pos, reach) <= pos;
-    const bool endReached = std::min(pos + reach, textSize) <= end_;
-    return pos >= start_ && pos <= end_ && startReached && endReached;
-}
-
 int FieldPiece::indexOf(std::size_t pos) const {
     const auto index = static_cast<int>(std::clamp(pos, start_, end_) - start_);
     return pos >= caret_ ? index + preeditLength_ : index;

@@ -26,8 +26,6 @@ class FieldPiece {
 
     [[nodiscard]] std::size_t start() const { return start_; }
     [[nodiscard]] std::size_t end() const { return end_; }
-    // Whether the piece holds pos with `reach` bytes either side, as far as the text goes.
-    [[nodiscard]] bool holds(std::size_t pos, std::size_t reach, std::size_t textSize) const;
     // The x of the left edge of the byte at pos, from the piece's start.
     [[nodiscard]] qreal xOf(std::size_t pos) const;
     // The x of the caret, within the composition while there is one.

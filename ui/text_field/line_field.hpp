@@ -35,7 +35,6 @@ class LineField : public QWidget, public TextView {
     void setBytes(AnsiText bytes);
     // White on blue, the colours of the cell of the byte at the input caret.
     void setHighlighted(bool highlighted);
-    [[nodiscard]] bool isHighlighted() const { return highlighted_; }
     // The font the text is drawn in: the field's own, narrowed for a short entry
     // that would not fit otherwise.
     [[nodiscard]] const QFont& shownFont() const { return shownFont_; }
