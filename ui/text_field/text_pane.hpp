@@ -56,15 +56,16 @@ class TextPane : public PaneView {
     void takeBackEdit();
 
   signals:
-    // The user changed the text: typing, cut, paste, undo, redo. Once per edit.
-    void edited();
+    // The user changed the text: typing, cut, paste, undo, redo. Once per edit, with
+    // what the edit changed.
+    void edited(const vexlora::PaneText::Change& change);
     // A user's edit needed more memory than there is; the text is as it was.
     void outOfMemory();
 
   protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    void notifyEdited() override { emit edited(); }
+    void notifyEdited() override { emit edited(text_.lastChange()); }
     void editFailedForMemory() override { emit outOfMemory(); }
 
   private:
