@@ -3,13 +3,9 @@
 #include "ui/text_field/text_view.hpp"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QKeySequence>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QWidget>
 
 namespace vexlora::ui {
 
@@ -41,7 +37,8 @@ bool TextControllers::handle(QEvent* event, QPoint offset) {
         mouse_.handle(*static_cast<QMouseEvent*>(event), offset);
         break;
     case QEvent::ContextMenu:
-        showContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        showContextMenu(view_, *this, clipboard_.canPaste(), menuTexts_,
+                        static_cast<QContextMenuEvent*>(event)->globalPos());
         break;
     default:
         return false;
@@ -87,34 +84,6 @@ void TextControllers::deleteSelection() {
 void TextControllers::insertText(const QString& text) {
     const AnsiText bytes = view_.codec().fromText(text);
     edits_.run([&bytes](PaneText& edited) { return edited.insert(bytes); });
-}
-
-void TextControllers::showContextMenu(QPoint globalPos) {
-    // The entries and texts of Qt's own text fields, so that Qt's translations name them.
-    const auto label = [this](const char* text, QKeySequence::StandardKey key) {
-        const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
-        const QString name = QCoreApplication::translate(menuTexts_.context, text);
-        return shortcut.isEmpty() || !menuTexts_.withShortcuts ? name : name + u'\t' + shortcut;
-    };
-    const PaneText& text = view_.shown();
-    const bool selected = text.hasSelection();
-    QMenu menu(&view_.widget());
-    menu.addAction(label("&Undo", QKeySequence::Undo), [this] { undo(); })
-        ->setEnabled(text.canUndo());
-    menu.addAction(label("&Redo", QKeySequence::Redo), [this] { redo(); })
-        ->setEnabled(text.canRedo());
-    menu.addSeparator();
-    menu.addAction(label("Cu&t", QKeySequence::Cut), [this] { cut(); })->setEnabled(selected);
-    menu.addAction(label("&Copy", QKeySequence::Copy), [this] { copy(); })->setEnabled(selected);
-    menu.addAction(label("&Paste", QKeySequence::Paste), [this] { paste(); })
-        ->setEnabled(clipboard_.canPaste());
-    menu.addAction(QCoreApplication::translate(menuTexts_.context, "Delete"),
-                   [this] { deleteSelection(); })
-        ->setEnabled(selected);
-    menu.addSeparator();
-    menu.addAction(label("Select All", QKeySequence::SelectAll), [this] { selectAll(); })
-        ->setEnabled(text.size() > 0);
-    menu.exec(globalPos);
 }
 
 } // namespace vexlora::ui

@@ -4,6 +4,7 @@
 // passes its events here and asks for the edit requests of the window's menu.
 
 #include "ui/text_field/clipboard_controller.hpp"
+#include "ui/text_field/context_menu.hpp"
 #include "ui/text_field/edit_runner.hpp"
 #include "ui/text_field/input_method_controller.hpp"
 #include "ui/text_field/key_controller.hpp"
@@ -21,12 +22,6 @@ class TextView;
 
 class TextControllers {
   public:
-    // How the context menu names its entries: with the translations of a Qt text
-    // field's class, and with or without their shortcuts.
-    struct MenuTexts {
-        const char* context;
-        bool withShortcuts;
-    };
     TextControllers(TextView& view, MenuTexts menuTexts);
 
     // Handles the events that are the text's own: its keys, the mouse, the input
@@ -51,8 +46,6 @@ class TextControllers {
     void textWillChange() { primary_.keepOffered(); }
 
   private:
-    void showContextMenu(QPoint globalPos);
-
     TextView& view_;
     MenuTexts menuTexts_;
     PrimarySelection primary_;
