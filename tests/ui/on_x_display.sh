@@ -12,4 +12,6 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 [ -s "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(cat "$number") QT_QPA_PLATFORM=xcb "$@"
+# No session bus either: the test needs none, and a failed attempt to reach one
+# leaves libdbus memory behind that the leak checker of the sanitizer build reports.
+DISPLAY=:$(cat "$number") QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: "$@"
