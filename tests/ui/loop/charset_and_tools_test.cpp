@@ -5,7 +5,7 @@
 #include "program_fixture.hpp"
 
 #include "support/fifo_writer.hpp"
-#include "ui/grid/line_field.hpp"
+#include "ui/text_field/line_field.hpp"
 
 #include "core/decode/decode.hpp"
 #include "core/files/charset.hpp"
@@ -139,7 +139,7 @@ class CharsetAndToolsTest : public QObject {
         QFETCH(QByteArray, entry);
         QFETCH(QString, text);
         if (entry.isEmpty()) {
-            QLineEdit* cell = f_->cell(code);
+            LineField* cell = f_->cell(code);
             cell->setFocus();
             cell->selectAll();
             QTest::keyClicks(cell, QStringLiteral("[10]"));
@@ -167,7 +167,7 @@ class CharsetAndToolsTest : public QObject {
         f_->dialogs.saveNames.push_back(path("saved"));
         f_->command(CommandId::SaveCharset);
         f_->command(CommandId::UpperLayout);
-        QLineEdit* cell = f_->cell(65);
+        LineField* cell = f_->cell(65);
         cell->setFocus();
         cell->selectAll();
         QTest::keyClicks(cell, QStringLiteral("Qq"));
@@ -176,14 +176,14 @@ class CharsetAndToolsTest : public QObject {
         f_->dialogs.openNames.push_back(path("saved.charset"));
         f_->command(CommandId::OpenCharset);
         QCOMPARE(f_->app().table.entries, identityTable().entries);
-        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
-        QCOMPARE(f_->cell(0)->text(), QStringLiteral("{0}"));
+        QCOMPARE(f_->shown(65), QStringLiteral("A"));
+        QCOMPARE(f_->shown(0), QStringLiteral("{0}"));
         QCOMPARE(f_->window.outputText(), AnsiText("QqB"));
         f_->pane("InputPane")->setFocus();
         QCOMPARE(f_->window.outputText(), AnsiText("AB"));
     }
 
-    void aHugeEntryKeepsItsWholeTextWhileItsCellHoldsAPiece() {
+    void aHugeEntryIsEditedWholeInItsCell() {
         const AnsiText huge(10'000'000, 'h');
         QFile file(dir_.filePath("huge.charset"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -195,10 +195,9 @@ class CharsetAndToolsTest : public QObject {
         f_->command(CommandId::OpenCharset);
         QVERIFY(f_->app().table.entries[65] == huge);
         QVERIFY(f_->window.cellText(65) == huge);
-        QVERIFY(static_cast<std::size_t>(f_->cell(65)->text().size()) <= LineField::kPieceLength);
         QCOMPARE(f_->window.cellText(66), AnsiText("b"));
         // Inside its frame the cell is written across, where one letter would ink its left half.
-        const auto inkedHalves = [](QLineEdit* cell) {
+        const auto inkedHalves = [](QWidget* cell) {
             const QRect inside = cell->rect().adjusted(1, 1, -1, -1);
             const int half = inside.width() / 2;
             return std::pair{inkIn(cell, inside.adjusted(0, 0, -half, 0)).columns > 0,
@@ -207,14 +206,14 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(inkedHalves(f_->cell(65)), std::pair(true, true));
         QCOMPARE(inkedHalves(f_->cell(66)), std::pair(true, false));
         // Typing at the end of the cell sets the whole entry.
-        QLineEdit* cell = f_->cell(65);
+        LineField* cell = f_->cell(65);
         cell->setFocus();
         QTest::keyClick(cell, Qt::Key_End);
         QTest::keyClicks(cell, "!");
         QVERIFY(f_->app().table.entries[65] == huge + "!");
         f_->window.setInputText("AB");
         f_->command(CommandId::IdentitySet);
-        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
+        QCOMPARE(f_->shown(65), QStringLiteral("A"));
     }
 
     void openFailureNamesTheFileAndKeepsTheTable() {
@@ -246,7 +245,7 @@ class CharsetAndToolsTest : public QObject {
         writer.join();
         QCOMPARE(f_->dialogs.messages.size(), 0u);
         QCOMPARE(f_->app().table.entries[65], AnsiText("Z"));
-        QCOMPARE(f_->cell(66)->text(), QStringLiteral("Y"));
+        QCOMPARE(f_->shown(66), QStringLiteral("Y"));
     }
 
     void openThatCannotReadToTheEndNamesTheFileAndKeepsTheTable_data() {
@@ -280,7 +279,7 @@ class CharsetAndToolsTest : public QObject {
                  QStringLiteral("Ошибка чтения\n") + QString::fromStdString(path(name)));
         QCOMPARE(f_->app().table.entries[9], AnsiText(" "));
         QCOMPARE(f_->app().table.entries[65], AnsiText("A"));
-        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
+        QCOMPARE(f_->shown(65), QStringLiteral("A"));
     }
 
     void splitCutsTheInputAtTheAnsweredWidth_data() {
@@ -373,15 +372,15 @@ class CharsetAndToolsTest : public QObject {
     }
 
     void substitutionTakesTheFieldsText() {
-        auto* field = f_->window.findChild<QLineEdit*>("SubstitutionField");
+        auto* field = f_->window.findChild<LineField*>("SubstitutionField");
         field->setFocus();
         field->selectAll();
         typeText(field, QStringLiteral("эюя"));
         f_->window.setInputText(AnsiText("\x01\x02\x03\x04"));
         f_->command(CommandId::Substitute);
-        QCOMPARE(f_->cell(0)->text(), QStringLiteral("э"));
-        QCOMPARE(f_->cell(1)->text(), QStringLiteral("э"));
-        QCOMPARE(f_->cell(3)->text(), QStringLiteral("я"));
+        QCOMPARE(f_->shown(0), QStringLiteral("э"));
+        QCOMPARE(f_->shown(1), QStringLiteral("э"));
+        QCOMPARE(f_->shown(3), QStringLiteral("я"));
         QCOMPARE(f_->window.outputText(), AnsiText("\xFD\xFE\xFF\x04"));
     }
 };
