@@ -97,8 +97,9 @@ TEST(Garbling, AMailShownAsKoi8AndSavedIsNotTakenForKoi8) {
               encoded("Привет, как дела?", "WINDOWS-1251"))
         << describeGarbling(guess.ranked.front().garbling);
     for (const GarblingCandidate& candidate : guess.ranked) {
-        if (candidate.garbling == Garbling{{}, false, "KOI8-R", {}})
+        if (candidate.garbling == Garbling{{}, false, "KOI8-R", {}}) {
             EXPECT_LT(candidate.confidence, 0.5);
+        }
     }
 }
 
@@ -150,8 +151,9 @@ TEST(Garbling, ReverseSetsPutEachShownCharacterBack) {
                 continue; // undefined in the page, which iconv refuses
             const std::string saved =
                 encodedOrQuestionMarks(decoded(byte, converter.c_str()), "WINDOWS-1251");
-            if (saved != "?")
+            if (saved != "?") {
                 EXPECT_EQ(reverse.entries[static_cast<unsigned char>(saved[0])], byte);
+            }
         }
         EXPECT_EQ(reverse.entries['?'], "?");
     }
