@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-freefont-ttf desktop-file-utils dpkg-dev file librsvg2-bin groff-base time xvfb
-          qt6-translations-l10n libfontconfig-dev
+          qt6-translations-l10n libfontconfig-dev libxcb1-dev
           libuchardet-dev
           fonts-liberation2
           lintian appstream)

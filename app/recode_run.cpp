@@ -1,5 +1,6 @@
 #include "recode_run.hpp"
 
+#include "recode_charsets.hpp"
 #include "recode_guess.hpp"
 #include "recode_io.hpp"
 #include "recode_options.hpp"
@@ -92,34 +93,17 @@ class InputFiles {
     std::size_t next_ = 0;
 };
 
-[[nodiscard]] std::optional<std::string> readCharsetFile(const std::string& path,
-                                                         AnsiText& contents) {
-    // Read to the end, so that a pipe, a FIFO or a /proc file gives all it has.
-    FileRead read = readFileToEnd(path);
-    if (read.status != FileRead::Status::Ok)
-        return failure(path, read.error);
-    contents = std::move(read.bytes);
-    return std::nullopt;
-}
-
-[[nodiscard]] std::optional<std::string> saveCharsetFile(const SubstitutionTable& table,
-                                                         const std::string& path) {
-    const FileWrite written = writeFileReplacing(path, writeCharset(table));
-    if (written.status != FileWrite::Status::Ok)
-        return failure(path, written.error);
-    return std::nullopt;
-}
-
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-// Applies the table options in order; `charsets` holds the contents of the
-// --charset files in the same order, `guessed` the garbling --codepage auto repairs.
-// Returns the failure to report, or nothing.
-[[nodiscard]] std::optional<std::string> applyTableActions(const std::vector<TableAction>& actions,
-                                                           const std::vector<AnsiText>& charsets,
-                                                           const Garbling& guessed,
-                                                           SubstitutionTable& table) {
+// Applies the table options in order; `charsets` holds what was read of the
+// --charset files in the same order, `guessed` the garbling --codepage auto
+// repairs, and `saves` receives the --save-charset files, so that a table option
+// that fails leaves every file as it was. Returns the failure to report, or nothing.
+[[nodiscard]] std::optional<std::string>
+applyTableActions(const std::vector<TableAction>& actions,
+                  const std::vector<CharsetReader>& charsets, const Garbling& guessed,
+                  SubstitutionTable& table, std::vector<PendingSave>& saves) {
     std::size_t nextCharset = 0;
     bool repairInTable = false;
     for (const TableAction& action : actions) {
@@ -142,14 +126,14 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
                     return std::nullopt;
                 },
                 [&](const LoadCharsetAction&) -> std::optional<std::string> {
-                    readCharset(table, charsets[nextCharset++]);
+                    charsets[nextCharset++].applyTo(table);
                     return std::nullopt;
                 },
                 [&](const SaveCharsetAction& a) -> std::optional<std::string> {
                     if (repairInTable && !repairIsOneTable(guessed))
                         return quotedName(a.path) + ": not saved: the guessed repair (" +
                                repairText(guessed) + ") is more than a table";
-                    return saveCharsetFile(table, a.path);
+                    return prepareSave(table, a.path, saves);
                 },
                 [&](const CodePageAction& a) -> std::optional<std::string> {
                     const bool guess = a.name == kGuessedCodePage;
@@ -211,7 +195,8 @@ constexpr std::string_view kNoCyrillic =
 }
 
 // A write that failed, as the user is told of it; nothing is told when the
-// reader of standard output went away (a closed pipe is no news).
+// reader of standard output went away where SIGPIPE is ignored (a closed pipe is
+// no news).
 struct ResultFailure {
     std::optional<std::string> message;
 };
@@ -364,10 +349,10 @@ int runRecoder(const std::vector<std::string>& args) {
 
     // Every file is read or opened before anything is written, so a missing
     // one leaves standard output and the saved charsets untouched.
-    std::vector<AnsiText> charsets;
+    std::vector<CharsetReader> charsets;
     for (const TableAction& action : options.tableActions) {
         if (const auto* load = std::get_if<LoadCharsetAction>(&action)) {
-            if (auto error = readCharsetFile(load->path, charsets.emplace_back())) {
+            if (auto error = loadCharset(load->path, charsets.emplace_back())) {
                 reportError(*error);
                 return kExitFileError;
             }
@@ -426,7 +411,12 @@ int runRecoder(const std::vector<std::string>& args) {
     }
 
     SubstitutionTable table = identityTable();
-    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table)) {
+    std::vector<PendingSave> saves;
+    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table, saves)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    if (auto error = writeSaves(saves)) {
         reportError(*error);
         return kExitFileError;
     }
