@@ -241,12 +241,16 @@ void appendCp1251AsUtf8(std::string_view text, std::string& out) {
 
 namespace {
 
+// The byte Windows-1251 leaves undefined, which carried characters stand on.
+constexpr unsigned char kCarrier = 0x98;
+
 // The decoding loop of both targets: `byteOf(codePoint, length)` gives the byte of a
 // well-formed character of `length` UTF-8 bytes, or -1 when the target lacks it, which
-// becomes `lacking`.
+// becomes `lacking`, or is carried as appendUtf8AsCp1251 says.
 template <class ByteOf>
 std::size_t appendUtf8AsBytes(std::string_view utf8, bool final, std::string& out,
-                              std::size_t& lost, char lacking, ByteOf byteOf) {
+                              std::size_t& lost, char lacking, std::deque<char32_t>* carried,
+                              ByteOf byteOf) {
     const std::size_t at = out.size();
     out.resize(at + utf8.size());
     char* dst = out.data() + at;
@@ -288,7 +292,11 @@ std::size_t appendUtf8AsBytes(std::string_view utf8, bool final, std::string& ou
         // Overlong forms, surrogates and values past U+10FFFF are malformed.
         constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
         valid = valid && u >= kMinimum[length] && u <= 0x10FFFF && !(u >= 0xD800 && u < 0xE000);
-        const int byte = valid ? byteOf(u, length) : -1;
+        int byte = valid ? byteOf(u, length) : -1;
+        if (carried != nullptr && valid && (byte < 0 || byte == kCarrier)) {
+            carried->push_back(u);
+            byte = kCarrier;
+        }
         lost += byte < 0;
         *dst++ = byte < 0 ? lacking : static_cast<char>(byte);
         i += valid ? length : 1;
@@ -299,10 +307,10 @@ std::size_t appendUtf8AsBytes(std::string_view utf8, bool final, std::string& ou
 
 } // namespace
 
-std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out,
-                               std::size_t* lost) {
+std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out, std::size_t* lost,
+                               std::deque<char32_t>* carried) {
     std::size_t unused = 0;
-    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, '?',
+    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, '?', carried,
                              [](char32_t u, std::size_t length) {
                                  if (length != 2)
                                      return unicodeToCp1251(u);
@@ -314,7 +322,7 @@ std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out,
 std::size_t appendUtf8AsPage(std::string_view utf8, bool final, const PageEncoder& page,
                              std::string& out, std::size_t* lost, char lacking) {
     std::size_t unused = 0;
-    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, lacking,
+    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, lacking, nullptr,
                              [&page](char32_t u, std::size_t) { return page.byteOf(u); });
 }
 

@@ -588,6 +588,43 @@ TEST_F(RecodeCli, RepairsUtf8GarblingsWithCodepageAuto) {
     }
 }
 
+TEST_F(RecodeCli, GivesBackUtf8TextWithCharactersWindows1251LacksWhereTheOutputHasThem) {
+    const std::string text = kPoem + "Ő → 日本語 😀 ╔═╗ √\n";
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"UTF-8 text", text},
+        {"UTF-8 shown as Windows-1251 and saved as UTF-8", decodedWithReplacement(text)},
+        {"UTF-8 shown as KOI8-R and saved as UTF-8", decoded(text, "KOI8-R")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, c.input);
+        EXPECT_EQ(repaired.status, 0) << repaired.err;
+        EXPECT_EQ(repaired.err, "");
+        EXPECT_EQ(repaired.out, text);
+        // Into a page, what it has; the rest is "?" and counted.
+        const Outcome cp866 = run({"--codepage", "auto", "--to-codepage", "CP866"}, c.input);
+        EXPECT_EQ(cp866.out, encodedOrQuestionMarks(text, "CP866"));
+        EXPECT_EQ(cp866.err,
+                  "vexlora-recode: 6 characters had no place on the way and became \"?\"\n");
+        const Outcome cp1251 = run({"--codepage", "auto"}, c.input);
+        EXPECT_EQ(cp1251.out, encodedOrQuestionMarks(text, "WINDOWS-1251"));
+        EXPECT_EQ(cp1251.err,
+                  "vexlora-recode: 10 characters had no place on the way and became \"?\"\n");
+    }
+    // The Identity set loses nothing between UTF-8 and UTF-8, U+0098 included.
+    const Outcome identity = run({"--from-utf8", "--to-utf8"}, text + "\u0098");
+    EXPECT_EQ(identity.out, text + "\u0098");
+    EXPECT_EQ(identity.err, "");
+    // A table that gives another byte for 0x98 leaves nothing for them to stand on.
+    const Outcome elsewhere = run({"--set", "152=x", "--utf8"}, "ő → Итог");
+    EXPECT_EQ(elsewhere.out, "? ? Итог");
+    EXPECT_EQ(elsewhere.err,
+              "vexlora-recode: 2 characters had no place on the way and became \"?\"\n");
+}
+
 TEST_F(RecodeCli, RepairsUtf8ShownAsWindows1251WhereTheViewerPutAReplacementCharacter) {
     // Shown by a viewer that put U+FFFD for 0x98, the second byte of "И" and "ј".
     const std::string text = "Иди, Јована, и реци им.\n" + kPoem;
@@ -630,9 +667,9 @@ TEST_F(RecodeCli, CountsWhatBecameAQuestionMarkAndCanRefuseIt) {
         const char* err;
     } cases[] = {
         {{"--utf8"},
-         "привет, € \xF0\x9F\x98\x80 日本\xFF",
-         "привет, € ? ???",
-         "vexlora-recode: 4 characters had no place on the way and became \"?\"\n"},
+         "привет, € \xF0\x9F\x98\x80 日本\xFF\xD0",
+         "привет, € \xF0\x9F\x98\x80 日本??",
+         "vexlora-recode: 2 characters had no place on the way and became \"?\"\n"},
         {{"--from-utf8"},
          "Привет €\xFF",
          "\xCF\xF0\xE8\xE2\xE5\xF2 \x88?",
