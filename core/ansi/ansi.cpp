@@ -242,15 +242,14 @@ void appendCp1251AsUtf8(std::string_view text, std::string& out) {
 namespace {
 
 // The byte Windows-1251 leaves undefined, which carried characters stand on.
-constexpr unsigned char kCarrier = 0x98;
+constexpr int kCarrier = 0x98;
 
 // The decoding loop of both targets: `byteOf(codePoint, length)` gives the byte of a
 // well-formed character of `length` UTF-8 bytes, or -1 when the target lacks it, which
-// becomes `lacking`, or is carried as appendUtf8AsCp1251 says.
+// becomes `lacking`.
 template <class ByteOf>
 std::size_t appendUtf8AsBytes(std::string_view utf8, bool final, std::string& out,
-                              std::size_t& lost, char lacking, std::deque<char32_t>* carried,
-                              ByteOf byteOf) {
+                              std::size_t& lost, char lacking, ByteOf byteOf) {
     const std::size_t at = out.size();
     out.resize(at + utf8.size());
     char* dst = out.data() + at;
@@ -292,11 +291,7 @@ std::size_t appendUtf8AsBytes(std::string_view utf8, bool final, std::string& ou
         // Overlong forms, surrogates and values past U+10FFFF are malformed.
         constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
         valid = valid && u >= kMinimum[length] && u <= 0x10FFFF && !(u >= 0xD800 && u < 0xE000);
-        int byte = valid ? byteOf(u, length) : -1;
-        if (carried != nullptr && valid && (byte < 0 || byte == kCarrier)) {
-            carried->push_back(u);
-            byte = kCarrier;
-        }
+        const int byte = valid ? byteOf(u, length) : -1;
         lost += byte < 0;
         *dst++ = byte < 0 ? lacking : static_cast<char>(byte);
         i += valid ? length : 1;
@@ -310,19 +305,29 @@ std::size_t appendUtf8AsBytes(std::string_view utf8, bool final, std::string& ou
 std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out, std::size_t* lost,
                                std::deque<char32_t>* carried) {
     std::size_t unused = 0;
-    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, '?', carried,
-                             [](char32_t u, std::size_t length) {
-                                 if (length != 2)
-                                     return unicodeToCp1251(u);
-                                 const char byte = kTwoByteChar[u];
-                                 return byte == '?' ? -1 : static_cast<unsigned char>(byte);
-                             });
+    std::size_t& lostCount = lost != nullptr ? *lost : unused;
+    const auto byteOf = [](char32_t u, std::size_t length) {
+        if (length != 2)
+            return unicodeToCp1251(u);
+        const char byte = kTwoByteChar[u];
+        return byte == '?' ? -1 : static_cast<unsigned char>(byte);
+    };
+    // Apart, so that the plain conversion pays nothing for the carrying.
+    if (carried == nullptr)
+        return appendUtf8AsBytes(utf8, final, out, lostCount, '?', byteOf);
+    return appendUtf8AsBytes(utf8, final, out, lostCount, '?', [&](char32_t u, std::size_t length) {
+        const int byte = byteOf(u, length);
+        if (byte >= 0 && byte != kCarrier)
+            return byte;
+        carried->push_back(u);
+        return kCarrier;
+    });
 }
 
 std::size_t appendUtf8AsPage(std::string_view utf8, bool final, const PageEncoder& page,
                              std::string& out, std::size_t* lost, char lacking) {
     std::size_t unused = 0;
-    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, lacking, nullptr,
+    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, lacking,
                              [&page](char32_t u, std::size_t) { return page.byteOf(u); });
 }
 
