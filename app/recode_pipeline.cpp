@@ -54,8 +54,6 @@ RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& optio
     std::size_t nextEncoder = 0;
     for (const auto& page : options.utf8Stages)
         utf8Input_.emplace_back(page ? &stageEncoders_[nextEncoder++] : nullptr);
-    if (options.fromUtf8)
-        utf8Input_.emplace_back();
     if (carrying_)
         utf8Input_.back() = Utf8Decoder(carried_);
     stageText_.resize(utf8Input_.size());
@@ -88,7 +86,7 @@ SubstitutionTable RecodePipeline::placed(SubstitutionTable table, const TextOpti
                        table.entries[b].find(kPlaceholder) == std::string::npos;
     }
     const bool lastReadingIntoWindows1251 =
-        options.fromUtf8 || (!options.utf8Stages.empty() && !options.utf8Stages.back());
+        !options.utf8Stages.empty() && !options.utf8Stages.back();
     carrying_ =
         carrierAlone && lastReadingIntoWindows1251 && (options.toUtf8 || options.toCodePage);
     anyPlaceholder_ = anyPlaceholder_ || carrying_;

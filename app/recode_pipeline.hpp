@@ -24,9 +24,9 @@ using Utf8Stage = std::optional<PageEncoder>;
 struct TextOptions {
     std::optional<CapsMode> caps;
     std::int32_t width = 0; // 0: no cutting
-    bool fromUtf8 = false;
     bool toUtf8 = false;
-    // UTF-8 readings of the input before fromUtf8, in the order they apply.
+    // UTF-8 readings of the input, in the order they apply; the table reads what the last
+    // gives (Windows-1251 for --from-utf8, the last of them).
     std::vector<Utf8Stage> utf8Stages{};
     // The page the output is written in instead of Windows-1251 (not with toUtf8).
     std::optional<PageCharacters> toCodePage{};

@@ -231,6 +231,25 @@ TEST_F(RecodeCli, RejectsBadOptionsAsGnuToolsDo) {
           "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
           "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
           "  - 'WINDOWS-1251', 'CP1251'", "  - 'auto' (guessed)"}},
+        {{"--shown-as", "auto"},
+         {"invalid argument 'auto' for '--shown-as'", "Valid arguments are:", "  - 'KOI8-R'",
+          "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
+          "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
+          "  - 'WINDOWS-1251', 'CP1251'"}},
+        // Text may have been shown as the Latin page of western Windows too.
+        {{"--shown-as-utf8", "latin1"},
+         {"invalid argument 'latin1' for '--shown-as-utf8'", "Valid arguments are:", "  - 'KOI8-R'",
+          "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
+          "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
+          "  - 'WINDOWS-1251', 'CP1251'", "  - 'WINDOWS-1252', 'CP1252'"}},
+        {{"--to-codepage", "UTF-8"},
+         {"invalid argument 'UTF-8' for '--to-codepage'", "Valid arguments are:", "  - 'KOI8-R'",
+          "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
+          "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
+          "  - 'WINDOWS-1251', 'CP1251'"}},
+        {{"--to-codepage", "KOI8-R", "--utf8"},
+         {"the output is either UTF-8 or a code page: --to-codepage cannot go with --to-utf8 or "
+          "--utf8"}},
         // Left to right: the first problem is the one reported, even before --help.
         {{"--caps", "words", "--bogus", "--help"}, {"unrecognized option '--bogus'"}},
         // A usage error comes before looking at any file.
@@ -530,6 +549,17 @@ TEST_F(RecodeCli, GuessesTheCodePageOfFixedTexts) {
     EXPECT_EQ(run({"--guess"}, encoded(capital, "MACCYRILLIC")).out.rfind("MacCyrillic ", 0), 0u);
 }
 
+TEST_F(RecodeCli, TellsThatAsciiTextHasNoCodePageAndPassesItOn) {
+    const Outcome guess = run({"--guess"}, "plain ASCII, 7 bits\n");
+    EXPECT_EQ(guess.status, 1);
+    EXPECT_EQ(guess.out, "");
+    EXPECT_EQ(guess.err,
+              "vexlora-recode: no Cyrillic letters in the input, so no code page to tell\n");
+    const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, "plain ASCII, 7 bits\n");
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(repaired.out, "plain ASCII, 7 bits\n");
+}
+
 TEST_F(RecodeCli, NamesTheReverseOfAPageAndRepairsIt) {
     // A Windows-1251 mail shown by a KOI8-R reader and saved again.
     const std::string mail = encoded("оПХБЕР, ЙЮЙ ДЕКЮ?\n", "WINDOWS-1251");
@@ -542,6 +572,10 @@ TEST_F(RecodeCli, NamesTheReverseOfAPageAndRepairsIt) {
     const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, mail);
     EXPECT_EQ(repaired.status, 0) << repaired.err;
     EXPECT_EQ(repaired.out, "Привет, как дела?\n");
+    // --verbose tells on standard error what was guessed, as --guess names it.
+    const Outcome told = run({"--codepage", "auto", "--to-utf8", "--verbose"}, mail);
+    EXPECT_EQ(told.out, "Привет, как дела?\n");
+    EXPECT_EQ(told.err, "vexlora-recode: guessed " + lines(guess.out).front() + "\n");
     // The same with the options the repair names, and its table saved for the window.
     const Outcome named = run({"--shown-as", "KOI8-R", "--to-utf8"}, mail);
     EXPECT_EQ(named.out, "Привет, как дела?\n");

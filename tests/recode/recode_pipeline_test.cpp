@@ -12,15 +12,14 @@ using namespace vexlora;
 
 namespace {
 
-// The whole-text functions applied one after the other: what the pipeline must
-// produce however its input is cut.
 // The text stages the tests vary; the page stages stay at their defaults.
 TextOptions textOptions(std::optional<CapsMode> caps, std::int32_t width, bool fromUtf8,
                         bool toUtf8) {
     TextOptions options;
     options.caps = caps;
     options.width = width;
-    options.fromUtf8 = fromUtf8;
+    if (fromUtf8)
+        options.utf8Stages.emplace_back();
     options.toUtf8 = toUtf8;
     return options;
 }
@@ -32,14 +31,16 @@ std::string utf8Of(char32_t character) {
     return test::converted(std::string(bytes, 4), "UTF-32LE", "UTF-8");
 }
 
-// The tables of these cases leave 0x98 to itself alone, so UTF-8 into UTF-8 carries what
-// Windows-1251 lacks on 0x98.
+// The whole-text functions applied one after the other: what the pipeline must produce
+// however its input is cut. The tables of these cases leave 0x98 to itself alone, so UTF-8
+// into UTF-8 carries what Windows-1251 lacks on 0x98.
 std::string recodedAtOnce(const SubstitutionTable& table, const TextOptions& options,
                           std::string_view input) {
-    const bool carrying = options.fromUtf8 && options.toUtf8;
+    const bool fromUtf8 = !options.utf8Stages.empty();
+    const bool carrying = fromUtf8 && options.toUtf8;
     std::deque<char32_t> carried;
     std::string text(input);
-    if (options.fromUtf8) {
+    if (fromUtf8) {
         text.clear();
         appendUtf8AsCp1251(input, true, text, nullptr, carrying ? &carried : nullptr);
     }
