@@ -249,8 +249,8 @@ void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view
         bytes_.replace(pos, inserted.size(), removed);
         throw;
     }
-    lastChange_ = {pos, removed.size(), inserted.size(), std::move(removedText)};
-    revision_ = newRevision();
+    const std::uint64_t before = std::exchange(revision_, newRevision());
+    lastChange_ = {pos, removed.size(), inserted.size(), std::move(removedText), before, revision_};
 }
 
 bool PaneText::replace(std::size_t from, std::size_t to, std::string_view inserted, EditKind kind) {

@@ -114,12 +114,15 @@ class PaneText {
     bool redo();
 
     // What the last edit, undo or redo changed: at `pos`, `removed` bytes went
-    // (their text kept when short) and `inserted` bytes came.
+    // (their text kept when short) and `inserted` bytes came, taking the text from
+    // revision `revisionBefore` to `revisionAfter`.
     struct Change {
         std::size_t pos = 0;
         std::size_t removed = 0;
         std::size_t inserted = 0;
         std::string removedText;
+        std::uint64_t revisionBefore = 0;
+        std::uint64_t revisionAfter = 0;
     };
     [[nodiscard]] const Change& lastChange() const { return lastChange_; }
     [[nodiscard]] bool canUndo() const { return history_.canUndo(); }

@@ -1,7 +1,7 @@
 #include "ui/grid/cell_grid.hpp"
 
-#include "ui/text_field/ansi_qstring.hpp"
 #include "ui/grid/cell_look.hpp"
+#include "ui/text_field/ansi_qstring.hpp"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -105,6 +105,8 @@ LineField* CellGrid::field(int code) {
     made->setBytes(std::exchange(texts_[code], AnsiText()));
     made->setHighlighted(code == highlighted_);
     fields_[code] = made;
+    connect(made, &LineField::edited, this,
+            [this, code, made] { emit cellEdited(code, made->bytes()); });
     fieldMade_(code, made);
     made->show();
     return made;

@@ -7,8 +7,8 @@
 // it sees 256 editable texts.
 
 #include "ui/grid/cell_face.hpp"
-#include "ui/loop/controls.hpp"
 #include "ui/grid/line_field.hpp"
+#include "ui/loop/controls.hpp"
 
 #include "core/ansi/ansi.hpp"
 
@@ -44,6 +44,10 @@ class CellGrid : public QWidget, public QAccessible::ActivationObserver {
     [[nodiscard]] LineField* field(int code);
 
     void accessibilityActiveChanged(bool active) override;
+
+  signals:
+    // The user changed the text of cell `code` to `bytes`.
+    void cellEdited(int code, const vexlora::AnsiText& bytes);
 
   protected:
     bool event(QEvent* event) override;

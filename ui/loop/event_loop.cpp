@@ -1,15 +1,15 @@
 #include "ui/loop/event_loop.hpp"
 
-#include "ui/window/charset_folder.hpp"
-#include "ui/loop/commands.hpp"
 #include "core/memory/heap_policy.hpp"
-#include "ui/window/dialogs.hpp"
-#include "ui/window/font_list_reading.hpp"
+#include "ui/loop/commands.hpp"
 #include "ui/loop/keyboard_filter.hpp"
-#include "ui/window/main_window.hpp"
-#include "ui/window/qt_translations.hpp"
 #include "ui/loop/refresh.hpp"
 #include "ui/loop/text_loading.hpp"
+#include "ui/window/charset_folder.hpp"
+#include "ui/window/dialogs.hpp"
+#include "ui/window/font_list_reading.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/window/qt_translations.hpp"
 
 #include <QApplication>
 #include <QThread>
@@ -19,6 +19,24 @@
 #include <utility>
 
 namespace vexlora::ui {
+namespace {
+
+// Cell 0 is the exception: typing into it changes the cell, not entry 0. An edit
+// whose output cannot be made is taken back.
+void cellEdited(AppState& app, int code, const AnsiText& bytes) {
+    const auto at = static_cast<std::size_t>(code);
+    const AnsiText entry = app.table.entries[at];
+    const AnsiText shown = std::exchange(app.table.cells[at], bytes);
+    if (code > 0)
+        app.table.entries[at] = bytes;
+    if (!refreshOutput(app)) {
+        app.table.entries[at] = entry;
+        app.table.cells[at] = shown;
+        app.window.setCellAfterItsEdit(code, shown);
+    }
+}
+
+} // namespace
 
 void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
     // The event that came with the Escape is still handled.
@@ -26,23 +44,8 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
         app.quit = true;
     if (event.kind == EventKind::FileDrop)
         loadDroppedFiles(app, event.paths);
-    const bool isNotification = event.kind == EventKind::Notification;
-    const bool isCell = isNotification && event.control >= 0 && event.control < kCellCount;
-    if (isCell && event.notification == NotificationType::TextChange) {
-        // Cell 0 is the exception: typing into it changes the cell, not entry 0.
-        const auto code = static_cast<std::size_t>(event.control);
-        const AnsiText entry = app.table.entries[code];
-        AnsiText cell = app.window.cellText(event.control);
-        if (event.control > 0)
-            app.table.entries[code] = cell;
-        const AnsiText shown = std::exchange(app.table.cells[code], std::move(cell));
-        // An edit whose output cannot be made is taken back.
-        if (!refreshOutput(app)) {
-            app.table.entries[code] = entry;
-            app.table.cells[code] = shown;
-            app.window.setCellAfterItsEdit(event.control, shown);
-        }
-    }
+    if (event.kind == EventKind::CellEdit)
+        cellEdited(app, event.control, event.bytes);
     switch (event.kind) {
     case EventKind::Timer:
         highlightCaretCell(app);
@@ -53,27 +56,31 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
     case EventKind::CloseRequest:
         app.quit = true;
         break;
-    case EventKind::Notification:
-        if (event.control == kWidthSlider) {
-            const int width = app.window.sliderPosition();
-            const QString title = app.window.windowTitle();
-            app.window.setWindowTitleWidth(width);
-            if (refreshOutput(app)) {
-                app.width = width;
-            } else {
-                app.window.setSliderPosition(app.width);
-                app.window.setWindowTitle(title);
-            }
-        } else if (isCell || event.control == kInputPane) {
-            // An edit of the input whose output cannot be made is taken back.
-            if (!refreshOutput(app) && event.control == kInputPane &&
-                event.notification == NotificationType::TextChange)
-                app.window.takeBackInputEdit();
+    case EventKind::WidthChange: {
+        const QString title = app.window.windowTitle();
+        app.window.setWindowTitleWidth(event.width);
+        if (refreshOutput(app)) {
+            app.width = event.width;
+        } else {
+            app.window.setSliderPosition(app.width);
+            app.window.setWindowTitle(title);
         }
+        break;
+    }
+    case EventKind::InputEdit:
+        // An edit of the input whose output cannot be made is taken back.
+        if (!refreshOutput(app))
+            app.window.takeBackInputEdit();
+        break;
+    case EventKind::Notification:
+        // Focus changes of a cell or the input pane refresh too.
+        if (event.control >= 0 && event.control <= kInputPane)
+            refreshOutput(app);
         break;
     case EventKind::OutOfMemory:
         showOutOfMemory(app.dialogs);
         break;
+    case EventKind::CellEdit:
     case EventKind::FileDrop:
     case EventKind::Other:
         break;

@@ -210,7 +210,7 @@ template <typename Edit> void TextPane::userEdit(Edit&& edit) {
             toPaneClipboardText(text_.bytes().copy(change.pos, change.pos + change.inserted)));
         QAccessible::updateAccessibility(&event);
     }
-    emit edited();
+    emit edited(change);
 }
 
 void TextPane::copy() const {

@@ -68,8 +68,9 @@ class TextPane : public QAbstractScrollArea {
     void takeBackEdit();
 
   signals:
-    // The user changed the text: typing, cut, paste, undo, redo. Once per edit.
-    void edited();
+    // The user changed the text: typing, cut, paste, undo, redo. Once per edit, with
+    // what the edit changed.
+    void edited(const vexlora::PaneText::Change& change);
     // A user's edit needed more memory than there is; the text is as it was.
     void outOfMemory();
 

@@ -129,8 +129,10 @@ void MainWindow::createPanes(QWidget* area) {
     inputPane_ = new TextPane(area);
     inputPane_->setGeometry(0, 0, 500, 340);
     number(inputPane_, kInputPane, QStringLiteral("InputPane"));
-    connect(inputPane_, &TextPane::edited, this,
-            [this] { notify(kInputPane, NotificationType::TextChange); });
+    connect(inputPane_, &TextPane::edited, this, [this](const PaneText::Change& change) {
+        emit raised(Event::inputEditOf({change.pos, change.removed, change.inserted,
+                                        change.revisionBefore, change.revisionAfter}));
+    });
     connect(inputPane_, &TextPane::outOfMemory, this,
             [this] { emit raised(Event{EventKind::OutOfMemory}); });
 
@@ -152,12 +154,15 @@ void MainWindow::createSlider(QWidget* area) {
     slider_->setTickPosition(QSlider::TicksBelow);
     slider_->setTickInterval(80);
     number(slider_, kWidthSlider, QStringLiteral("WidthSlider"));
-    // Every user action counts, also one that leaves the position as it was
-    // (Left at 0); the position is already the new one when it is reported.
-    connect(slider_, &QSlider::actionTriggered, this,
-            [this] { notify(kWidthSlider, NotificationType::Scroll); });
+    // One notification per change of the value. An action that leaves the value as
+    // it was (Left at 0) counts all the same, as every action of the slider does: its
+    // position is already the new one when it is reported, its value not yet.
     connect(slider_, &QSlider::valueChanged, this,
-            [this] { notify(kWidthSlider, NotificationType::Scroll); });
+            [this](int value) { emit raised(Event::widthOf(value)); });
+    connect(slider_, &QSlider::actionTriggered, this, [this] {
+        if (slider_->sliderPosition() == slider_->value())
+            emit raised(Event::widthOf(slider_->value()));
+    });
 }
 
 void MainWindow::createSubstitutionField(QWidget* area) {
@@ -173,8 +178,9 @@ void MainWindow::createSubstitutionField(QWidget* area) {
 void MainWindow::createCells(QWidget* area) {
     cells_ = new CellGrid(area, [this](int code, LineField* cell) {
         number(cell, code, QStringLiteral("cell%1").arg(code));
-        connect(cell, &LineField::edited, this,
-                [this, code] { notify(code, NotificationType::TextChange); });
+    });
+    connect(cells_, &CellGrid::cellEdited, this, [this](int code, const AnsiText& bytes) {
+        emit raised(Event::cellEditOf(code, bytes));
     });
 }
 

@@ -52,8 +52,7 @@ class EventLoopTest : public QObject {
 
     void escapeDoesNotStopTheEventOfItsPass() {
         f_->window.setInputText("xyz");
-        f_->cell(120)->setText(QStringLiteral("Q"));
-        dispatchEvent(f_->app(), Event::notificationOf(120, NotificationType::TextChange), true);
+        dispatchEvent(f_->app(), Event::cellEditOf(120, "Q"), true);
         QVERIFY(f_->app().quit);
         QCOMPARE(f_->app().table.entries[120], AnsiText("Q"));
         QCOMPARE(f_->window.outputText(), AnsiText("Qyz"));
@@ -323,6 +322,41 @@ class EventLoopTest : public QObject {
         // Leaving the slider is no notification either.
         QCOMPARE(QApplication::focusWidget(), output);
         QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
+    }
+
+    void eachSliderStepRaisesOneWidthChange_data() {
+        QTest::addColumn<int>("action"); // 0 Right, 1 Page Up, 2 wheel, 3 Left at 0
+        QTest::addColumn<int>("width");
+        QTest::newRow("arrow key") << 0 << 1;
+        QTest::newRow("Page key") << 1 << 10;
+        QTest::newRow("wheel") << 2 << 3;
+        QTest::newRow("Left at the start") << 3 << 0;
+    }
+    void eachSliderStepRaisesOneWidthChange() {
+        QFETCH(int, action);
+        QFETCH(int, width);
+        QSlider* slider = f_->slider();
+        slider->setFocus();
+        QSignalSpy raised(&f_->window, &MainWindow::raised);
+        if (action == 0) {
+            QTest::keyClick(slider, Qt::Key_Right);
+        } else if (action == 1) {
+            QTest::keyClick(slider, Qt::Key_PageUp);
+        } else if (action == 2) {
+            const QPointF at = slider->rect().center();
+            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &wheel);
+        } else {
+            QTest::keyClick(slider, Qt::Key_Left);
+        }
+        std::vector<int> widths;
+        for (const QList<QVariant>& arguments : raised) {
+            const auto event = arguments.at(0).value<Event>();
+            if (event.kind == EventKind::WidthChange)
+                widths.push_back(event.width);
+        }
+        QCOMPARE(widths, std::vector<int>{width});
     }
 
     void notificationsOfOutputPaneAndSubstitutionFieldDoNothing() {
