@@ -48,6 +48,18 @@ class GapBuffer {
     [[nodiscard]] static std::size_t roomToGrow(std::size_t size);
     // The buffer's memory, emptied, for a text to be made in; the buffer is left empty.
     [[nodiscard]] std::string takeMemory();
+    // Makes the buffer's memory hold at least `bytes`, the text as it was; throws
+    // and changes nothing when it cannot.
+    void reserve(std::size_t bytes) { store_.reserve(bytes); }
+    // Hands the text, in one piece, to rewrite(std::string&), which may change it
+    // and its size in place; the gap's memory is the string's spare capacity.
+    template <typename Rewrite> void rewrite(Rewrite&& rewrite) {
+        moveGap(size());
+        store_.resize(gapStart_);
+        gapEnd_ = gapStart_;
+        rewrite(store_);
+        gapStart_ = gapEnd_ = store_.size();
+    }
 
   private:
     [[nodiscard]] std::size_t gapLength() const { return gapEnd_ - gapStart_; }

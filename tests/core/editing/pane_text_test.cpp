@@ -1,5 +1,7 @@
 #include "core/editing/pane_text.hpp"
 
+#include "core/decode/decode.hpp"
+
 #include "support/pane_model.hpp"
 #include "support/pane_steps.hpp"
 
@@ -76,6 +78,102 @@ TEST(LineIndex, FollowsEditsAsARebuildWould) {
         for (std::size_t probe = 0; probe <= text.size(); probe += 7)
             ASSERT_EQ(index.lineOf(probe), rebuilt.lineOf(probe));
     }
+}
+
+// Text with every kind of break, some of them cut apart by a cutting into lines.
+std::string textWithBreaks(std::mt19937& random, std::size_t size) {
+    const std::string alphabet = "ab\r\n\r\n\t";
+    std::string text(size, 'x');
+    for (char& c : text)
+        c = alphabet[random() % alphabet.size()];
+    return text;
+}
+
+void expectSameLines(const LineIndex& index, const LineIndex& expected, std::size_t size) {
+    ASSERT_EQ(startsOf(index), startsOf(expected));
+    for (std::size_t pos = 0; pos <= size + 1; ++pos)
+        ASSERT_EQ(index.lineOf(pos), expected.lineOf(pos)) << "at " << pos;
+}
+
+TEST(LineIndex, ACutTextHasTheLinesOfThePlainIndex) {
+    std::mt19937 random(3);
+    for (const std::size_t width : {1, 2, 3, 7, 16, 80}) {
+        for (const std::size_t size : {0, 1, 5, 16, 81, 400}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", " + std::to_string(size) + " bytes");
+            const GapBuffer text(wrapLines(textWithBreaks(random, size), static_cast<int>(width)));
+            LineIndex cut;
+            cut.rebuild(text, width);
+            LineIndex plain;
+            plain.rebuild(text);
+            EXPECT_EQ(cut.wrapWidth(), width);
+            EXPECT_LE(cut.longestLine(text.size()), width + 2);
+            expectSameLines(cut, plain, text.size());
+        }
+    }
+}
+
+TEST(LineIndex, FollowsARewriteOfItsTailAndAChangeOfWidth) {
+    std::mt19937 random(5);
+    std::string content = textWithBreaks(random, 300);
+    std::size_t width = 7;
+    GapBuffer text(wrapLines(content, 7));
+    LineIndex index;
+    index.rebuild(text, width);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // A rewrite from the start of a piece at the same width, or a new width from 0.
+        const bool newWidth = round % 5 == 0;
+        const std::size_t pieces = width == 0 ? 0 : (content.size() + width - 1) / width;
+        const std::size_t piece = newWidth || pieces == 0 ? 0 : random() % pieces;
+        const std::size_t from = width == 0 ? 0 : piece * (width + 2);
+        content = content.substr(0, piece * width) + textWithBreaks(random, random() % 200);
+        if (newWidth)
+            width = random() % 4 == 0 ? 0 : 1 + random() % 20;
+        const std::string next = width == 0 ? content : wrapLines(content, static_cast<int>(width));
+        index.reserveTail(from, next.size());
+        text = GapBuffer(next);
+        index.tailReplaced(text, from, width);
+        LineIndex plain;
+        plain.rebuild(text);
+        EXPECT_EQ(index.wrapWidth(), width);
+        expectSameLines(index, plain, text.size());
+    }
+}
+
+TEST(LineIndex, AnEditOfACutTextSpellsOutItsLines) {
+    std::mt19937 random(9);
+    GapBuffer text(wrapLines(textWithBreaks(random, 200), 3));
+    LineIndex index;
+    index.rebuild(text, 3);
+    text.replace(10, 4, "\r\nq");
+    index.replaced(text, 10, 4, 3);
+    LineIndex plain;
+    plain.rebuild(text);
+    EXPECT_EQ(index.wrapWidth(), 0u);
+    expectSameLines(index, plain, text.size());
+}
+
+TEST(LineIndex, ALargeTextSharedAmongThreadsIsIndexedAsInOnePiece) {
+    // Breaks fall on the edges of the threads' parts, a CR LF pair cut apart among them.
+    std::string bytes(24u << 20, 'x');
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 4093)
+        bytes[at] = "\r\n"[at % 2];
+    for (std::size_t part = 1; part < 8; ++part) {
+        const std::size_t edge = bytes.size() * part / 8;
+        bytes[edge - 1] = '\r';
+        bytes[edge] = '\n';
+    }
+    GapBuffer text(bytes);
+    text.replace(bytes.size() / 3, 0, "\n");
+    LineIndex index;
+    index.rebuild(text);
+    std::vector<std::size_t> expected{0};
+    const std::string whole = text.text();
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (whole[i] == '\n' ||
+            (whole[i] == '\r' && (i + 1 == whole.size() || whole[i + 1] != '\n')))
+            expected.push_back(i + 1);
+    EXPECT_EQ(startsOf(index), expected);
 }
 
 TEST(GapBuffer, ReadsAcrossTheGapAndTakesATextOverWithoutLosingIt) {
@@ -235,6 +333,31 @@ TEST(PaneText, ARunOfTypingUndoesAsOneStepAndAMoveEndsTheRun) {
     ASSERT_TRUE(pane.redo());
     EXPECT_EQ(pane.text(), "hey");
     EXPECT_EQ(pane.caret(), 3u);
+}
+
+TEST(PaneText, TakingBackAKeystrokeLeavesTheRestOfItsRun) {
+    PaneText pane;
+    for (const char* key : {"a", "a", "b"})
+        pane.type(key);
+    ASSERT_TRUE(pane.takeBack());
+    EXPECT_EQ(pane.text(), "aa");
+    EXPECT_EQ(pane.caret(), 2u);
+    EXPECT_FALSE(pane.takeBack());
+    // The two keystrokes before it are still one step.
+    pane.type("c");
+    ASSERT_TRUE(pane.undo());
+    EXPECT_EQ(pane.text(), "aa");
+    ASSERT_TRUE(pane.undo());
+    EXPECT_EQ(pane.text(), "");
+    // An undo taken back is done again; a Backspace of a run goes alone.
+    ASSERT_TRUE(pane.takeBack());
+    EXPECT_EQ(pane.text(), "aa");
+    pane.backspace();
+    pane.backspace();
+    ASSERT_TRUE(pane.takeBack());
+    EXPECT_EQ(pane.text(), "a");
+    ASSERT_TRUE(pane.undo());
+    EXPECT_EQ(pane.text(), "aa");
 }
 
 TEST(PaneText, TextTheProgramSetsForgetsTheHistoryAndKeepsTheCaretWithinIt) {

@@ -1,0 +1,136 @@
+#include "core/decode/cut_in_place.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace vexlora {
+namespace {
+
+constexpr std::size_t kNoEnd = std::numeric_limits<std::size_t>::max();
+
+// Where the content bytes of a text cut at `width` stand.
+struct Layout {
+    std::size_t width;
+
+    [[nodiscard]] std::size_t at(std::size_t content) const {
+        return width == 0 ? content : content + 2 * (content / width);
+    }
+    // How many content bytes from `content` on stand together, up to the piece's end.
+    [[nodiscard]] std::size_t runFrom(std::size_t content) const {
+        return width == 0 ? kNoEnd : width - content % width;
+    }
+    // How many content bytes before `content` (above 0) stand together, back to the piece's start.
+    [[nodiscard]] std::size_t runBefore(std::size_t content) const {
+        return width == 0 ? kNoEnd : (content - 1) % width + 1;
+    }
+};
+
+// Copies a run within the text; short ones byte by byte, which a narrow width makes many of.
+void moveRun(char* data, std::size_t to, std::size_t from, std::size_t length) {
+    if (length > 16) {
+        std::memmove(data + to, data + from, length);
+    } else if (to < from) {
+        for (std::size_t i = 0; i < length; ++i)
+            data[to + i] = data[from + i];
+    } else {
+        for (std::size_t i = length; i > 0; --i)
+            data[to + i - 1] = data[from + i - 1];
+    }
+}
+
+// Moves content bytes first..end, standing as `from` lays them out, to content
+// offsets `shift` further on as `to` lays them out. Every byte moves the same way
+// (`up`: to a place no lower than its own), so the runs are taken from that end and
+// none is overwritten before it moved.
+void moveContent(char* data, Layout from, Layout to, std::size_t first, std::size_t end,
+                 std::ptrdiff_t shift, bool up) {
+    const auto shifted = [shift](std::size_t content) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(content) + shift);
+    };
+    if (up) {
+        while (end > first) {
+            const std::size_t run =
+                std::min({from.runBefore(end), to.runBefore(shifted(end)), end - first});
+            end -= run;
+            moveRun(data, to.at(shifted(end)), from.at(end), run);
+        }
+        return;
+    }
+    while (first < end) {
+        const std::size_t run =
+            std::min({from.runFrom(first), to.runFrom(shifted(first)), end - first});
+        moveRun(data, to.at(shifted(first)), from.at(first), run);
+        first += run;
+    }
+}
+
+// Puts `bytes` at content offset `at` as `layout` lays it out.
+void writeContent(char* data, Layout layout, std::size_t at, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t run = std::min(layout.runFrom(at), bytes.size());
+        std::memcpy(data + layout.at(at), bytes.data(), run);
+        at += run;
+        bytes.remove_prefix(run);
+    }
+}
+
+// Ends every piece from the one holding content offset `from` on with CR LF.
+void writeBreaks(char* data, Layout layout, std::size_t from, std::size_t content) {
+    if (layout.width == 0)
+        return;
+    for (std::size_t piece = from / layout.width; piece * layout.width < content; ++piece) {
+        const std::size_t end = std::min((piece + 1) * layout.width, content);
+        const std::size_t at = layout.at(end - 1) + 1;
+        data[at] = '\r';
+        data[at + 1] = '\n';
+    }
+}
+
+} // namespace
+
+std::size_t cutSize(std::size_t content, std::size_t width) {
+    return width == 0 ? content : content + 2 * ((content + width - 1) / width);
+}
+
+std::size_t contentSize(std::size_t size, std::size_t width) {
+    return width == 0 ? size : size - 2 * ((size + width + 1) / (width + 2));
+}
+
+void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth) {
+    if (width == newWidth)
+        return;
+    const std::size_t content = contentSize(text.size(), width);
+    const std::size_t size = cutSize(content, newWidth);
+    // A narrower cut puts every byte at a place no lower than its own.
+    const bool up = newWidth != 0 && (width == 0 || newWidth < width);
+    if (up)
+        text.resize(size);
+    moveContent(text.data(), Layout{width}, Layout{newWidth}, 0, content, 0, up);
+    writeBreaks(text.data(), Layout{newWidth}, 0, content);
+    text.resize(size);
+}
+
+std::size_t spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::size_t removed,
+                          std::string_view inserted) {
+    const Layout layout{width};
+    const std::size_t content = contentSize(text.size(), width);
+    const std::size_t newContent = content - removed + inserted.size();
+    const std::size_t size = cutSize(newContent, width);
+    const bool up = inserted.size() > removed;
+    if (up)
+        text.resize(size);
+    // The bytes after the removed ones move by the difference; the lines from the
+    // one holding `at` on change.
+    const auto shift =
+        static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(removed);
+    if (shift != 0)
+        moveContent(text.data(), layout, layout, at + removed, content, shift, up);
+    writeContent(text.data(), layout, at, inserted);
+    if (shift != 0)
+        writeBreaks(text.data(), layout, at, newContent);
+    text.resize(size);
+    return at / width * (width + 2);
+}
+
+} // namespace vexlora

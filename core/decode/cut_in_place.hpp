@@ -1,0 +1,28 @@
+#pragma once
+// A text as wrapLines cuts it (pieces of `width` bytes, each followed by CR LF; width
+// 0 for a text not cut), changed where it stands: its bytes move within its own
+// memory at memory speed, with no second copy of the text.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vexlora {
+
+// The size of `content` bytes cut at `width`, and the content of a text of `size`
+// bytes that was.
+[[nodiscard]] std::size_t cutSize(std::size_t content, std::size_t width);
+[[nodiscard]] std::size_t contentSize(std::size_t size, std::size_t width);
+
+// Cuts the content of `text`, cut at `width`, at `newWidth` instead. Makes room
+// first: throws std::bad_alloc, the text as it was, when it cannot.
+void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth);
+
+// In the content of `text`, cut at `width` (above 0), the `removed` bytes at content
+// offset `at` become `inserted`, which may not point into the text, and what follows
+// is cut anew. Makes room first: throws std::bad_alloc, the text as it was, when it
+// cannot. Returns where in the text the first line that changed starts.
+std::size_t spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::size_t removed,
+                          std::string_view inserted);
+
+} // namespace vexlora

@@ -1,0 +1,83 @@
+#include "core/memory/room.hpp"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <string>
+
+namespace vexlora {
+namespace {
+
+// Below this, a block is taken without asking: the answer would cost more than
+// the block, and running out over it is what std::bad_alloc is for.
+constexpr std::size_t kAlwaysFits = std::size_t{16} << 20;
+constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
+
+// A field of /proc/meminfo in bytes.
+[[nodiscard]] std::uint64_t memInfoBytes(const char* name) {
+    std::ifstream info("/proc/meminfo");
+    std::string field;
+    std::uint64_t kib = 0;
+    while (info >> field)
+        if (field == name && info >> kib)
+            return kib << 10;
+    return kUnknown;
+}
+
+// The first number a file holds, kUnknown where it holds none ("max").
+[[nodiscard]] std::uint64_t numberIn(const std::string& path) {
+    std::ifstream file(path);
+    std::uint64_t number = 0;
+    return file >> number ? number : kUnknown;
+}
+
+// What the process's control group (cgroup v2) still allows it.
+[[nodiscard]] std::uint64_t groupRoom() {
+    std::ifstream membership("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(membership, line)) {
+        if (line.rfind("0::", 0) != 0)
+            continue;
+        const std::string folder = "/sys/fs/cgroup" + line.substr(3);
+        const std::uint64_t most = numberIn(folder + "/memory.max");
+        const std::uint64_t used = numberIn(folder + "/memory.current");
+        if (most == kUnknown || used == kUnknown)
+            return kUnknown;
+        return most > used ? most - used : 0;
+    }
+    return kUnknown;
+}
+
+// The address space left under the process's limit.
+[[nodiscard]] std::uint64_t addressSpaceRoom() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kUnknown;
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages))
+        return kUnknown;
+    const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
+
+} // namespace
+
+bool roomFor(std::size_t bytes) {
+    if (bytes < kAlwaysFits)
+        return true;
+    const std::uint64_t wanted = bytes;
+    return wanted <= memInfoBytes("MemAvailable:") && wanted <= groupRoom() &&
+           wanted <= addressSpaceRoom();
+}
+
+void requireRoom(std::size_t bytes) {
+    if (!roomFor(bytes))
+        throw std::bad_alloc();
+}
+
+} // namespace vexlora
