@@ -111,8 +111,12 @@ void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth) {
     text.resize(size);
 }
 
-std::size_t spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::size_t removed,
-                          std::string_view inserted) {
+std::size_t pieceStart(std::size_t at, std::size_t width) {
+    return at / width * (width + 2);
+}
+
+void spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::size_t removed,
+                   std::string_view inserted) {
     const Layout layout{width};
     const std::size_t content = contentSize(text.size(), width);
     const std::size_t newContent = content - removed + inserted.size();
@@ -130,7 +134,6 @@ std::size_t spliceInPlace(std::string& text, std::size_t width, std::size_t at, 
     if (shift != 0)
         writeBreaks(text.data(), layout, at, newContent);
     text.resize(size);
-    return at / width * (width + 2);
 }
 
 } // namespace vexlora

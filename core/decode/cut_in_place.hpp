@@ -14,6 +14,9 @@ namespace vexlora {
 [[nodiscard]] std::size_t cutSize(std::size_t content, std::size_t width);
 [[nodiscard]] std::size_t contentSize(std::size_t size, std::size_t width);
 
+// Where, in a text cut at `width` (above 0), the piece holding content offset `at` starts.
+[[nodiscard]] std::size_t pieceStart(std::size_t at, std::size_t width);
+
 // Cuts the content of `text`, cut at `width`, at `newWidth` instead. Makes room
 // first: throws std::bad_alloc, the text as it was, when it cannot.
 void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth);
@@ -21,8 +24,8 @@ void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth);
 // In the content of `text`, cut at `width` (above 0), the `removed` bytes at content
 // offset `at` become `inserted`, which may not point into the text, and what follows
 // is cut anew. Makes room first: throws std::bad_alloc, the text as it was, when it
-// cannot. Returns where in the text the first line that changed starts.
-std::size_t spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::size_t removed,
-                          std::string_view inserted);
+// cannot. Nothing changes before pieceStart(at, width).
+void spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::size_t removed,
+                   std::string_view inserted);
 
 } // namespace vexlora

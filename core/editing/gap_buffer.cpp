@@ -1,5 +1,7 @@
 #include "core/editing/gap_buffer.hpp"
 
+#include "core/memory/room.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -129,6 +131,14 @@ void GapBuffer::moveGap(std::size_t pos) {
         gapStart_ += moved;
         gapEnd_ += moved;
     }
+}
+
+void GapBuffer::reserve(std::size_t bytes) {
+    if (bytes <= store_.capacity())
+        return;
+    const std::size_t grown = bytes + roomToGrow(bytes);
+    requireRoom(grown);
+    store_.reserve(grown);
 }
 
 std::size_t GapBuffer::roomToGrow(std::size_t size) {

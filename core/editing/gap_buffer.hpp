@@ -48,9 +48,9 @@ class GapBuffer {
     [[nodiscard]] static std::size_t roomToGrow(std::size_t size);
     // The buffer's memory, emptied, for a text to be made in; the buffer is left empty.
     [[nodiscard]] std::string takeMemory();
-    // Makes the buffer's memory hold at least `bytes`, the text as it was; throws
-    // and changes nothing when it cannot.
-    void reserve(std::size_t bytes) { store_.reserve(bytes); }
+    // Makes the buffer's memory hold at least `bytes`, the text as it was, with room
+    // to grow past them where it must grow; throws and changes nothing when it cannot.
+    void reserve(std::size_t bytes);
     // Hands the text, in one piece, to rewrite(std::string&), which may change it
     // and its size in place; the gap's memory is the string's spare capacity.
     template <typename Rewrite> void rewrite(Rewrite&& rewrite) {

@@ -132,7 +132,10 @@ std::size_t LineIndex::entriesKeptAt(std::size_t from) const {
 
 void LineIndex::reserveTail(std::size_t from, std::size_t breaks) {
     // An entry for every break, and the one for line 0 of a text not cut.
-    starts_.reserve(entriesKeptAt(from) + breaks + 1);
+    const std::size_t entries = entriesKeptAt(from) + breaks + 1;
+    if (entries > starts_.capacity())
+        requireRoom(entries * sizeof(std::uint32_t));
+    starts_.reserve(entries);
 }
 
 void LineIndex::tailReplaced(const GapBuffer& text, std::size_t from, std::size_t wrapWidth) {

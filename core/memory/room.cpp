@@ -70,7 +70,8 @@ constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
 bool roomFor(std::size_t bytes) {
     if (bytes < kAlwaysFits)
         return true;
-    const std::uint64_t wanted = bytes;
+    // With room to spare for the small blocks that work on a large one takes.
+    const std::uint64_t wanted = std::uint64_t{bytes} + kAlwaysFits;
     return wanted <= memInfoBytes("MemAvailable:") && wanted <= groupRoom() &&
            wanted <= addressSpaceRoom();
 }

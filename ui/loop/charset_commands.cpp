@@ -1,8 +1,8 @@
 #include "ui/loop/charset_commands.hpp"
 
 #include "ui/loop/app_state.hpp"
-#include "ui/window/dialogs.hpp"
 #include "ui/loop/refresh.hpp"
+#include "ui/window/dialogs.hpp"
 
 #include "core/files/charset.hpp"
 #include "core/files/file_io.hpp"
@@ -22,7 +22,7 @@ void saveCharsetFile(AppState& app) {
     if (chosen.empty())
         return;
     const std::string name = withCharsetExtension(chosen);
-    const FileWrite written = writeFileReplacing(name, writeCharset(app.table));
+    const FileWrite written = writeFileReplacing(name, writeCharset(app.session.table()));
     switch (written.status) {
     case FileWrite::Status::Ok:
         break;
@@ -47,9 +47,11 @@ void openCharsetFile(AppState& app) {
                                 QStringLiteral("Ошибка чтения\n") + displayedPath(name));
         return;
     }
-    readCharset(app.table, read.bytes);
+    SubstitutionTable table = app.session.table();
+    readCharset(table, read.bytes);
     // The file's bytes go before the cells take their copies of huge entries.
     read = FileRead{};
+    app.session.setTable(std::move(table));
     showTableCells(app);
 }
 

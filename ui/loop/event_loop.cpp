@@ -21,19 +21,12 @@
 namespace vexlora::ui {
 namespace {
 
-// Cell 0 is the exception: typing into it changes the cell, not entry 0. An edit
-// whose output cannot be made is taken back.
+// An edit whose output cannot be made is taken back, the cell showing its text again.
 void cellEdited(AppState& app, int code, const AnsiText& bytes) {
-    const auto at = static_cast<std::size_t>(code);
-    const AnsiText entry = app.table.entries[at];
-    const AnsiText shown = std::exchange(app.table.cells[at], bytes);
-    if (code > 0)
-        app.table.entries[at] = bytes;
-    if (!refreshOutput(app)) {
-        app.table.entries[at] = entry;
-        app.table.cells[at] = shown;
-        app.window.setCellAfterItsEdit(code, shown);
-    }
+    if (app.session.cellEdited(code, bytes))
+        return;
+    showOutOfMemory(app.dialogs);
+    app.window.setCellAfterItsEdit(code, app.session.table().cells[static_cast<std::size_t>(code)]);
 }
 
 } // namespace
@@ -59,18 +52,17 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
     case EventKind::WidthChange: {
         const QString title = app.window.windowTitle();
         app.window.setWindowTitleWidth(event.width);
-        if (refreshOutput(app)) {
-            app.width = event.width;
-        } else {
-            app.window.setSliderPosition(app.width);
+        if (!app.session.widthChanged(event.width)) {
+            showOutOfMemory(app.dialogs);
+            app.window.setSliderPosition(app.session.width());
             app.window.setWindowTitle(title);
         }
         break;
     }
     case EventKind::InputEdit:
-        // An edit of the input whose output cannot be made is taken back.
-        if (!refreshOutput(app))
-            app.window.takeBackInputEdit();
+        // The session takes back an edit whose output cannot be made.
+        if (!app.session.inputEdited(event.edit))
+            showOutOfMemory(app.dialogs);
         break;
     case EventKind::Notification:
         // Focus changes of a cell or the input pane refresh too.

@@ -1,14 +1,15 @@
 #pragma once
-// Keeping the output pane in step with the input, the table and the slider.
+// Keeping the output pane in step with the input, the table and the slider, with a
+// message where memory runs short.
 
 #include "core/ansi/ansi.hpp"
-#include "core/editing/gap_buffer.hpp"
 
 namespace vexlora::ui {
 
 struct AppState;
 
-// Recomputes the output pane from the input pane, the table and the slider. When
+// What a notification without data asks for: the output pane made again where the
+// input, the table or the width changed since, shown again where nothing did. When
 // memory runs short, shows the message and returns false, the output as it was.
 bool refreshOutput(AppState& app);
 

@@ -1,12 +1,12 @@
 #include "ui/loop/text_loading.hpp"
 
 #include "ui/loop/app_state.hpp"
+#include "ui/loop/refresh.hpp"
 #include "ui/window/dialogs.hpp"
 #include "ui/window/main_window.hpp"
-#include "ui/loop/refresh.hpp"
 
-#include "core/files/file_io.hpp"
 #include "core/editing/gap_buffer.hpp"
+#include "core/files/file_io.hpp"
 #include "core/files/loader.hpp"
 
 #include <sys/stat.h>
@@ -35,7 +35,7 @@ void loadTextFile(AppState& app, const std::string& path) {
     if (read.status == FileRead::Status::Ok) {
         try {
             // The file's bytes become the input's or go before the output is made.
-            AnsiText input = takeLoadedText(app.table, std::move(read.bytes));
+            AnsiText input = takeLoadedText(app.session.table(), std::move(read.bytes));
             read.bytes = AnsiText();
             if (replaceInput(app, std::move(input)))
                 return;

@@ -1,10 +1,10 @@
 #include "ui/loop/text_tool_commands.hpp"
 
-#include "ui/text_field/ansi_qstring.hpp"
 #include "ui/loop/app_state.hpp"
+#include "ui/loop/refresh.hpp"
+#include "ui/text_field/ansi_qstring.hpp"
 #include "ui/window/dialogs.hpp"
 #include "ui/window/main_window.hpp"
-#include "ui/loop/refresh.hpp"
 
 #include "core/decode/decode.hpp"
 
@@ -27,8 +27,8 @@ void capitaliseInput(AppState& app, CapsMode mode) {
     const AnsiText text = app.window.inputText();
     if (text.empty())
         return;
-    app.window.showOutput(mode == CapsMode::Sentences ? capitaliseSentences(text)
-                                                      : capitaliseWords(text));
+    app.session.showInOutput(mode == CapsMode::Sentences ? capitaliseSentences(text)
+                                                         : capitaliseWords(text));
 }
 
 } // namespace vexlora::ui

@@ -35,7 +35,9 @@ constexpr int kTopMargin = 1;
 // the columns of their TABs would cost more than a paint may take.
 constexpr std::size_t kMeasuredLine = std::size_t{1} << 20;
 constexpr int kDragScrollMs = 50;
-constexpr std::size_t kToTheBottom = static_cast<std::size_t>(-1);
+// Up to this many changed lines are measured one by one for the widest; more take
+// the text's longest line.
+constexpr std::size_t kMeasuredLines = 4096;
 
 [[nodiscard]] int clampToInt(std::size_t value) {
     return static_cast<int>(std::min<std::size_t>(value, INT_MAX));
@@ -72,62 +74,66 @@ TextPane::TextPane(QWidget* parent)
 
 // ---- The program's side
 
-void TextPane::setBytes(AnsiText bytes) {
-    text_.setText(std::move(bytes));
-    text_.setCaret(0, false);
-    textReplaced();
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+TextPane::Place TextPane::placeShown() const {
+    return {firstVisibleLine(), horizontalScrollBar()->value()};
 }
 
-AnsiText TextPane::showBytes(AnsiText bytes) {
+void TextPane::programChanged(Place place, std::size_t first, std::size_t last) {
+    const std::size_t lastLine = std::min(last, text_.lineCount() - 1);
+    if (lastLine - first < kMeasuredLines) {
+        for (std::size_t line = first; line <= lastLine; ++line)
+            widest_ = std::max(widest_, text_.lineEnd(line) - text_.lineStart(line));
+    } else {
+        widest_ = text_.longestLine();
+    }
+    preedit_.clear();
+    text_.select(0, 0);
+    updateScrollBars();
+    scrollToLine(place.line);
+    horizontalScrollBar()->setValue(place.column);
+    updateLines(first, last);
+    updateSelection();
+    announceChange();
+}
+
+void TextPane::setBytes(AnsiText bytes) {
+    text_.setText(std::move(bytes));
+    widest_ = 0;
+    programChanged({}, 0, kToTheBottom);
+}
+
+void TextPane::showBytes(AnsiText bytes) {
     // Only the lines between the common head and tail of the two texts are indexed anew.
     const GapBuffer& now = text_.bytes();
     const std::size_t head = now.commonPrefix(bytes);
     if (head == now.size() && head == bytes.size()) {
-        bytes.clear();
-        return bytes;
+        showAgain();
+        return;
     }
     const std::size_t tail = now.commonSuffix(bytes, head);
     const std::size_t removed = now.size() - head - tail;
     const std::size_t inserted = bytes.size() - head - tail;
-    const int line = firstVisibleLine();
-    const int column = horizontalScrollBar()->value();
+    const Place place = placeShown();
     const std::size_t lines = text_.lineCount();
-    AnsiText memory = text_.setText(std::move(bytes), head, removed, inserted);
-    const std::size_t first = text_.lineOf(head);
-    const std::size_t last = text_.lineOf(head + inserted);
-    for (std::size_t touched = first; touched <= last; ++touched)
-        widest_ = std::max(widest_, text_.lineEnd(touched) - text_.lineStart(touched));
-    preedit_.clear();
-    updateScrollBars();
-    scrollToLine(line);
-    horizontalScrollBar()->setValue(column);
+    (void)text_.setText(std::move(bytes), head, removed, inserted);
     // Lines below the change move only when the count of lines changed.
-    updateLines(first, text_.lineCount() == lines ? last : kToTheBottom);
-    updateSelection();
-    announceChange();
-    return memory;
+    const std::size_t last = text_.lineOf(head + inserted);
+    programChanged(place, text_.lineOf(head), text_.lineCount() == lines ? last : kToTheBottom);
 }
 
-void TextPane::take(PaneText&& text, bool keepPlace) noexcept {
-    const int line = firstVisibleLine();
-    const int column = horizontalScrollBar()->value();
-    const std::size_t caret = text_.caret();
-    const std::size_t anchor = text_.anchor();
+void TextPane::take(PaneText&& text, bool keepPlace) {
+    const Place place = keepPlace ? placeShown() : Place{};
     text_ = std::move(text);
-    text_.select(keepPlace ? anchor : 0, keepPlace ? caret : 0);
-    textReplaced();
-    scrollToLine(keepPlace ? line : 0);
-    horizontalScrollBar()->setValue(keepPlace ? column : 0);
+    widest_ = 0;
+    programChanged(place, 0, kToTheBottom);
 }
 
-void TextPane::textReplaced() {
-    widest_ = text_.longestLine();
-    preedit_.clear();
-    updateScrollBars();
-    viewport()->update();
-    announceChange();
+void TextPane::replaceBytes(std::size_t pos, std::size_t removed, std::string_view inserted) {
+    const Place place = placeShown();
+    const std::size_t lines = text_.lineCount();
+    text_.replaceText(pos, removed, inserted);
+    const std::size_t last = text_.lineOf(pos + inserted.size());
+    programChanged(place, text_.lineOf(pos), text_.lineCount() == lines ? last : kToTheBottom);
 }
 
 void TextPane::announceChange() {
@@ -258,14 +264,20 @@ void TextPane::undo() {
 }
 
 void TextPane::takeBackEdit() {
+    const std::size_t lines = text_.lineCount();
     try {
-        if (!text_.undo())
+        if (!text_.takeBack())
             return;
     } catch (const std::bad_alloc&) {
         return;
     }
-    textReplaced();
+    const PaneText::Change& change = text_.lastChange();
+    updateScrollBars();
+    updateLines(text_.lineOf(change.pos), text_.lineCount() == lines
+                                              ? text_.lineOf(change.pos + change.inserted)
+                                              : kToTheBottom);
     caretMoved();
+    announceChange();
 }
 
 void TextPane::redo() {

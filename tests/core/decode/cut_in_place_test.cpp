@@ -57,7 +57,8 @@ TEST(CutInPlace, ASpliceCutsWhatFollowsAnew) {
             const std::string inserted = randomText(random, random() % (round % 3 == 0 ? 90 : 4));
             const std::string before = text;
             content.replace(at, removed, inserted);
-            const std::size_t from = spliceInPlace(text, width, at, removed, inserted);
+            spliceInPlace(text, width, at, removed, inserted);
+            const std::size_t from = pieceStart(at, width);
             ASSERT_EQ(text, cut(content, width));
             // Nothing before the line that holds the splice changed.
             ASSERT_LE(from, std::min(before.size(), text.size()));

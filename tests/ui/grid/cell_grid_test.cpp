@@ -174,7 +174,7 @@ class CellGridTest : public QObject {
         QCOMPARE(cell->cursorPosition(), 1);
         QTest::keyClicks(cell, "x");
         QCOMPARE(f_->window.cellText(70), AnsiText("Fx"));
-        QCOMPARE(f_->app().table.entries[70], AnsiText("Fx"));
+        QCOMPARE(f_->app().session.table().entries[70], AnsiText("Fx"));
         QCOMPARE(fieldCount(), 2);
     }
 

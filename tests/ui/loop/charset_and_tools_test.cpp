@@ -5,8 +5,8 @@
 
 #include "ui/grid/line_field.hpp"
 
-#include "core/files/charset.hpp"
 #include "core/decode/decode.hpp"
+#include "core/files/charset.hpp"
 #include "core/files/file_io.hpp"
 #include "core/files/file_io_internal.hpp"
 #include "core/tools/tools.hpp"
@@ -133,7 +133,7 @@ class CharsetAndToolsTest : public QObject {
 
         f_->dialogs.openNames.push_back(path("saved.charset"));
         f_->command(CommandId::OpenCharset);
-        QCOMPARE(f_->app().table.entries, identityTable().entries);
+        QCOMPARE(f_->app().session.table().entries, identityTable().entries);
         QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
         QCOMPARE(f_->cell(0)->text(), QStringLiteral("{0}"));
         QCOMPARE(f_->window.outputText(), AnsiText("QqB"));
@@ -151,7 +151,7 @@ class CharsetAndToolsTest : public QObject {
         file.close();
         f_->dialogs.openNames.push_back(path("huge.charset"));
         f_->command(CommandId::OpenCharset);
-        QVERIFY(f_->app().table.entries[65] == huge);
+        QVERIFY(f_->app().session.table().entries[65] == huge);
         QVERIFY(f_->window.cellText(65) == huge);
         QVERIFY(static_cast<std::size_t>(f_->cell(65)->text().size()) <= LineField::kPieceLength);
         QCOMPARE(f_->window.cellText(66), AnsiText("b"));
@@ -161,7 +161,7 @@ class CharsetAndToolsTest : public QObject {
         cell->setFocus();
         QTest::keyClick(cell, Qt::Key_End);
         QTest::keyClicks(cell, "!");
-        QVERIFY(f_->app().table.entries[65] == huge + "!");
+        QVERIFY(f_->app().session.table().entries[65] == huge + "!");
         f_->window.setInputText("AB");
         f_->command(CommandId::IdentitySet);
         QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
@@ -176,7 +176,7 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(f_->dialogs.messages[0].title, QStringLiteral("Ошибка"));
         QCOMPARE(f_->dialogs.messages[0].text,
                  QStringLiteral("Ошибка чтения\n") + QString::fromStdString(missing));
-        QCOMPARE(f_->app().table.entries[9], AnsiText(" "));
+        QCOMPARE(f_->app().session.table().entries[9], AnsiText(" "));
     }
 
     void openReadsAFifoToItsEnd() {
@@ -195,7 +195,7 @@ class CharsetAndToolsTest : public QObject {
         f_->command(CommandId::OpenCharset);
         writer.join();
         QCOMPARE(f_->dialogs.messages.size(), 0u);
-        QCOMPARE(f_->app().table.entries[65], AnsiText("Z"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("Z"));
         QCOMPARE(f_->cell(66)->text(), QStringLiteral("Y"));
     }
 
@@ -228,8 +228,8 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(f_->dialogs.messages[0].title, QStringLiteral("Ошибка"));
         QCOMPARE(f_->dialogs.messages[0].text,
                  QStringLiteral("Ошибка чтения\n") + QString::fromStdString(path(name)));
-        QCOMPARE(f_->app().table.entries[9], AnsiText(" "));
-        QCOMPARE(f_->app().table.entries[65], AnsiText("A"));
+        QCOMPARE(f_->app().session.table().entries[9], AnsiText(" "));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("A"));
         QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
     }
 

@@ -7,6 +7,7 @@
 #include "ui/text_field/ansi_qstring.hpp"
 
 #include "core/decode/decode.hpp"
+#include "core/tools/tools.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,7 +55,7 @@ class EventLoopTest : public QObject {
         f_->window.setInputText("xyz");
         dispatchEvent(f_->app(), Event::cellEditOf(120, "Q"), true);
         QVERIFY(f_->app().quit);
-        QCOMPARE(f_->app().table.entries[120], AnsiText("Q"));
+        QCOMPARE(f_->app().session.table().entries[120], AnsiText("Q"));
         QCOMPARE(f_->window.outputText(), AnsiText("Qyz"));
 
         QTemporaryDir dir;
@@ -84,8 +85,8 @@ class EventLoopTest : public QObject {
         cell->setFocus();
         cell->selectAll();
         typeText(cell, QStringLiteral("Щ"));
-        QCOMPARE(f_->app().table.entries[120], AnsiText("\xD9"));
-        QCOMPARE(f_->app().table.cells[120], AnsiText("\xD9"));
+        QCOMPARE(f_->app().session.table().entries[120], AnsiText("\xD9"));
+        QCOMPARE(f_->app().session.table().cells[120], AnsiText("\xD9"));
         QCOMPARE(f_->window.outputText(), AnsiText("\xD9yz"));
     }
 
@@ -98,8 +99,8 @@ class EventLoopTest : public QObject {
         zero->setFocus();
         zero->selectAll();
         QTest::keyClicks(zero, QStringLiteral("N"));
-        QCOMPARE(f_->app().table.entries[0], AnsiText("{0}"));
-        QCOMPARE(f_->app().table.cells[0], AnsiText("N"));
+        QCOMPARE(f_->app().session.table().entries[0], AnsiText("{0}"));
+        QCOMPARE(f_->app().session.table().cells[0], AnsiText("N"));
         QCOMPARE(f_->window.outputText(), AnsiText("abc"));
     }
 
@@ -109,13 +110,13 @@ class EventLoopTest : public QObject {
         cell->setFocus();
         cell->selectAll();
         f_->command(CommandId::Paste);
-        QCOMPARE(f_->app().table.entries[65], AnsiText("Zz"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("Zz"));
         f_->window.setInputText("AA");
         f_->command(CommandId::Cut); // cuts the cell's selection-free text: nothing
-        QCOMPARE(f_->app().table.entries[65], AnsiText("Zz"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("Zz"));
         cell->selectAll();
         f_->command(CommandId::Cut);
-        QCOMPARE(f_->app().table.entries[65], AnsiText());
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Zz"));
         QCOMPARE(f_->window.outputText(), AnsiText());
     }
@@ -191,7 +192,7 @@ class EventLoopTest : public QObject {
         bar->setValue(40);
         f_->command(CommandId::UpperLayout);
         QCOMPARE(bar->value(), 40);
-        QCOMPARE(f_->window.outputText(), decodeText(f_->app().table, lines(300)));
+        QCOMPARE(f_->window.outputText(), decodeText(f_->app().session.table(), lines(300)));
         // A shorter result keeps as much of the position as it can.
         f_->window.setInputText(lines(30));
         f_->command(CommandId::IdentitySet);
@@ -199,14 +200,32 @@ class EventLoopTest : public QObject {
         QCOMPARE(f_->window.outputText(), lines(30));
     }
 
-    void refreshLeavesAnEqualOutputUntouched() {
-        f_->window.setInputText(lines(50));
+    void aRefreshLeavesNoSelectionToCopy() {
+        f_->window.setInputText("abcdef");
         f_->command(CommandId::IdentitySet);
         TextPane* output = f_->pane("OutputPane");
-        output->select(3, 20);
-        f_->command(CommandId::IdentitySet);
+        TextPane* input = f_->pane("InputPane");
+        output->select(0, 3);
+        input->setFocus();
+        input->setCaret(0);
+        QTest::keyClicks(input, "XY");
+        QCOMPARE(f_->window.outputText(), AnsiText("XYabcdef"));
+        QVERIFY(!output->text().hasSelection());
+        QCOMPARE(output->text().caret(), std::size_t{0});
+        QTest::keyClick(input, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), output);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        // The same after a capitalisation tool, and after a refresh that changes no byte.
+        output->select(2, 5);
+        f_->command(CommandId::CapitaliseWords);
+        QCOMPARE(f_->window.outputText(), capitaliseWords("XYabcdef"));
+        QVERIFY(!output->text().hasSelection());
+        output->select(2, 5);
         f_->program.handle(Event::notificationOf(kInputPane, NotificationType::FocusGained));
-        QCOMPARE(output->text().selectedText(), lines(50).substr(3, 17));
+        QVERIFY(!output->text().hasSelection());
+        QCOMPARE(output->text().caret(), std::size_t{0});
     }
 
     void refreshOverwritesWhatWasTypedIntoTheOutput() {

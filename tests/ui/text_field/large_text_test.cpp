@@ -45,18 +45,18 @@ class LargeTextTest : public QObject {
         ProgramFixture f;
         f.command(CommandId::LowerLayout);
         loadTextFile(f.app(), path);
-        const AnsiText input = loadedText(f.app().table, bytes.toStdString());
+        const AnsiText input = loadedText(f.app().session.table(), bytes.toStdString());
         QCOMPARE(f.window.inputText(), input);
-        QCOMPARE(f.window.outputText(), decodeText(f.app().table, input));
+        QCOMPARE(f.window.outputText(), decodeText(f.app().session.table(), input));
         QVERIFY(!f.window.grab().isNull());
 
         f.slider()->setValue(80);
-        QCOMPARE(f.window.outputText(), wrapLines(decodeText(f.app().table, input), 80));
+        QCOMPARE(f.window.outputText(), wrapLines(decodeText(f.app().session.table(), input), 80));
         QScrollBar* bar = f.pane("OutputPane")->verticalScrollBar();
         bar->setValue(bar->maximum());
         QVERIFY(!f.window.grab().isNull());
         f.slider()->setValue(0);
-        QCOMPARE(f.window.outputText(), decodeText(f.app().table, input));
+        QCOMPARE(f.window.outputText(), decodeText(f.app().session.table(), input));
         QVERIFY(f.dialogs.messages.empty());
     }
 };
