@@ -20,10 +20,41 @@ struct Layout {
     [[nodiscard]] std::size_t runFrom(std::size_t content) const {
         return width == 0 ? kNoEnd : width - content % width;
     }
-    // How many content bytes before `content` (above 0) stand together, back to the piece's start.
-    [[nodiscard]] std::size_t runBefore(std::size_t content) const {
-        return width == 0 ? kNoEnd : (content - 1) % width + 1;
+};
+
+// A place in a text as a layout lays it out, stepped along a piece at a time without
+// dividing: `at` is where the content byte stands, `left` how many content bytes
+// stand together from it on (forward) or before it (backward).
+struct Cursor {
+    Cursor(Layout layout, std::size_t content, bool backward)
+        : width(layout.width), at(layout.at(content)),
+          left(layout.width == 0 ? kNoEnd
+               : backward        ? (content + layout.width - 1) % layout.width + 1
+                                 : layout.width - content % layout.width) {
+        // Backward, a cursor stands just after the byte before `content`.
+        if (backward && layout.width != 0 && content % layout.width == 0 && content > 0)
+            at -= 2;
     }
+    void forward(std::size_t run) {
+        at += run;
+        left -= run;
+        if (left == 0) {
+            at += 2;
+            left = width;
+        }
+    }
+    void backward(std::size_t run) {
+        at -= run;
+        left -= run;
+        if (left == 0) {
+            at -= 2;
+            left = width;
+        }
+    }
+
+    std::size_t width;
+    std::size_t at;
+    std::size_t left;
 };
 
 // Copies a run within the text; short ones byte by byte, which a narrow width makes many of.
@@ -49,19 +80,25 @@ void moveContent(char* data, Layout from, Layout to, std::size_t first, std::siz
         return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(content) + shift);
     };
     if (up) {
-        while (end > first) {
-            const std::size_t run =
-                std::min({from.runBefore(end), to.runBefore(shifted(end)), end - first});
-            end -= run;
-            moveRun(data, to.at(shifted(end)), from.at(end), run);
+        Cursor source(from, end, true);
+        Cursor target(to, shifted(end), true);
+        for (std::size_t left = end - first; left > 0;) {
+            const std::size_t run = std::min({source.left, target.left, left});
+            moveRun(data, target.at - run, source.at - run, run);
+            source.backward(run);
+            target.backward(run);
+            left -= run;
         }
         return;
     }
-    while (first < end) {
-        const std::size_t run =
-            std::min({from.runFrom(first), to.runFrom(shifted(first)), end - first});
-        moveRun(data, to.at(shifted(first)), from.at(first), run);
-        first += run;
+    Cursor source(from, first, false);
+    Cursor target(to, shifted(first), false);
+    for (std::size_t left = end - first; left > 0;) {
+        const std::size_t run = std::min({source.left, target.left, left});
+        moveRun(data, target.at, source.at, run);
+        source.forward(run);
+        target.forward(run);
+        left -= run;
     }
 }
 
@@ -77,14 +114,21 @@ void writeContent(char* data, Layout layout, std::size_t at, std::string_view by
 
 // Ends every piece from the one holding content offset `from` on with CR LF.
 void writeBreaks(char* data, Layout layout, std::size_t from, std::size_t content) {
-    if (layout.width == 0)
+    const std::size_t width = layout.width;
+    if (width == 0 || content == 0)
         return;
-    for (std::size_t piece = from / layout.width; piece * layout.width < content; ++piece) {
-        const std::size_t end = std::min((piece + 1) * layout.width, content);
-        const std::size_t at = layout.at(end - 1) + 1;
+    // A cut at the very end still ends the piece before it.
+    from = std::min(from, content - 1);
+    const std::size_t pieces = (content + width - 1) / width;
+    std::size_t at = from / width * (width + 2) + width;
+    for (std::size_t piece = from / width; piece + 1 < pieces; ++piece, at += width + 2) {
         data[at] = '\r';
         data[at + 1] = '\n';
     }
+    // The last piece, which may be shorter.
+    at = layout.at(content - 1) + 1;
+    data[at] = '\r';
+    data[at + 1] = '\n';
 }
 
 } // namespace

@@ -139,6 +139,15 @@ void GapBuffer::reserve(std::size_t bytes) {
     const std::size_t grown = bytes + roomToGrow(bytes);
     requireRoom(grown);
     store_.reserve(grown);
+    mapAhead(store_.data() + store_.size(), bytes - store_.size());
+}
+
+void GapBuffer::releaseSpare() {
+    // Less than this is kept: giving it back would cost more than it saves.
+    constexpr std::size_t kKeptSpare = std::size_t{16} << 20;
+    const std::size_t kept = store_.size() + roomToGrow(store_.size());
+    if (store_.capacity() > kept + kKeptSpare)
+        releasePages(store_.data() + kept, store_.capacity() - kept);
 }
 
 std::size_t GapBuffer::roomToGrow(std::size_t size) {

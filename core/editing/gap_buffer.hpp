@@ -53,17 +53,21 @@ class GapBuffer {
     void reserve(std::size_t bytes);
     // Hands the text, in one piece, to rewrite(std::string&), which may change it
     // and its size in place; the gap's memory is the string's spare capacity.
+    // Memory far beyond what the new text and its room to grow need goes back to the
+    // system, the capacity staying.
     template <typename Rewrite> void rewrite(Rewrite&& rewrite) {
         moveGap(size());
         store_.resize(gapStart_);
         gapEnd_ = gapStart_;
         rewrite(store_);
         gapStart_ = gapEnd_ = store_.size();
+        releaseSpare();
     }
 
   private:
     [[nodiscard]] std::size_t gapLength() const { return gapEnd_ - gapStart_; }
     void moveGap(std::size_t pos);
+    void releaseSpare();
     // Makes the gap at least `needed` bytes long.
     void growGap(std::size_t needed);
 

@@ -130,12 +130,11 @@ std::size_t LineIndex::entriesKeptAt(std::size_t from) const {
                                     starts_.begin());
 }
 
-void LineIndex::reserveTail(std::size_t from, std::size_t breaks) {
+void LineIndex::checkTailRoom(std::size_t from, std::size_t breaks) const {
     // An entry for every break, and the one for line 0 of a text not cut.
     const std::size_t entries = entriesKeptAt(from) + breaks + 1;
     if (entries > starts_.capacity())
-        requireRoom(entries * sizeof(std::uint32_t));
-    starts_.reserve(entries);
+        requireRoom((entries - starts_.capacity()) * sizeof(std::uint32_t));
 }
 
 void LineIndex::tailReplaced(const GapBuffer& text, std::size_t from, std::size_t wrapWidth) {
@@ -148,11 +147,12 @@ void LineIndex::tailReplaced(const GapBuffer& text, std::size_t from, std::size_
     } else {
         starts_.resize(entriesKeptAt(from));
     }
-    appendLineStarts(text, from, text.size(), period, starts_);
     stepFrom_ = starts_.size();
     step_ = 0;
     period_ = period;
     size_ = text.size();
+    appendLineStarts(text, from, text.size(), period, starts_);
+    stepFrom_ = starts_.size();
 }
 
 } // namespace vexlora

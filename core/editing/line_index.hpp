@@ -32,14 +32,15 @@ class LineIndex {
     // nothing when memory runs out.
     void replaced(const GapBuffer& text, std::size_t pos, std::size_t removed,
                   std::size_t inserted);
-    // Makes room for tailReplaced(text, from, ...) to follow a text that holds at most
-    // `breaks` CR and LF bytes from `from` on. Throws and changes nothing when memory
-    // runs out.
-    void reserveTail(std::size_t from, std::size_t breaks);
+    // Throws std::bad_alloc where the system has no room for tailReplaced(text, from,
+    // ...) to follow a text that holds at most `breaks` CR and LF bytes from `from` on.
+    void checkTailRoom(std::size_t from, std::size_t breaks) const;
     // Follows a rewrite of the text from `from` on, into one that wrapLines cut at
     // `wrapWidth` (0: one not cut). `from` is 0, or the start of a line that the
     // rewrite kept, the width being the one the text had (for a cut text, the start
-    // of a piece of the cutting). Needs no memory after reserveTail with a true bound.
+    // of a piece of the cutting). The index keeps its memory where the new lines fit
+    // in it, as they mostly do; where they do not and memory runs out after
+    // checkTailRoom, it throws and holds the lines up to `from` alone.
     void tailReplaced(const GapBuffer& text, std::size_t from, std::size_t wrapWidth);
 
     // The width the text was cut at, 0 for a text not cut.

@@ -1,6 +1,7 @@
 #include "core/editing/line_starts.hpp"
 
 #include "core/decode/parallel.hpp"
+#include "core/memory/room.hpp"
 
 #include <algorithm>
 #include <array>
@@ -117,7 +118,13 @@ void appendLineStarts(const GapBuffer& text, std::size_t from, std::size_t to, s
     for (std::size_t part = 0; part < search.parts; ++part)
         search.counts[part + 1] += search.counts[part];
     const std::size_t kept = starts.size();
-    starts.resize(kept + search.counts[search.parts]);
+    const std::size_t found = search.counts[search.parts];
+    if (starts.capacity() < kept + found) {
+        // Grown by half at least, so that an index growing a line at a time seldom moves.
+        starts.reserve(std::max(kept + found, starts.capacity() + starts.capacity() / 2));
+        mapAhead(reinterpret_cast<char*>(starts.data() + kept), found * sizeof(std::uint32_t));
+    }
+    starts.resize(kept + found);
     search.out = starts.data() + kept;
     runInParts(search.parts, [s = &search](std::size_t part) {
         std::uint32_t* at = s->out + s->counts[part];

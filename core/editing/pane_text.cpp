@@ -64,7 +64,7 @@ void PaneText::replaceText(std::size_t pos, std::size_t removed, std::string_vie
 void PaneText::makeRoom(std::size_t from, std::size_t size, std::size_t breaks) {
     checkSize(size);
     bytes_.reserve(size);
-    lines_.reserveTail(from, breaks);
+    lines_.checkTailRoom(from, breaks);
 }
 
 void PaneText::textSet() {

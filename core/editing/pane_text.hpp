@@ -59,9 +59,10 @@ class PaneText {
     // rewrite(std::string& text) on the whole text in one piece, into a text that
     // wrapLines cut at `wrapWidth` (0: one not cut; see LineIndex::tailReplaced for
     // where `from` may fall). makeRoom first takes the memory for a text of `size`
-    // bytes that holds at most `breaks` CR and LF bytes from `from` on; it throws and
-    // changes nothing when memory runs short. The rewrite then needs no more; should
-    // it throw all the same, the text it broke off is left empty.
+    // bytes, and sees that the system has room for the lines of one that holds at most
+    // `breaks` CR and LF bytes from `from` on; it throws and changes nothing when
+    // memory runs short. The rewrite then needs no more; should it or the index of
+    // its lines throw all the same, the text it broke off is left empty.
     void makeRoom(std::size_t from, std::size_t size, std::size_t breaks);
     template <typename Rewrite>
     void rewriteTail(std::size_t from, std::size_t wrapWidth, Rewrite&& rewrite) {

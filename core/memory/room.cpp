@@ -1,13 +1,18 @@
 #include "core/memory/room.hpp"
 
+#include "core/decode/parallel.hpp"
+
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace vexlora {
 namespace {
@@ -79,6 +84,49 @@ bool roomFor(std::size_t bytes) {
 void requireRoom(std::size_t bytes) {
     if (!roomFor(bytes))
         throw std::bad_alloc();
+}
+
+namespace {
+
+// The whole pages within data..data + bytes.
+[[nodiscard]] std::pair<std::uintptr_t, std::uintptr_t> wholePages(char* data, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    return {first, std::max(first, end)};
+}
+
+} // namespace
+
+void releasePages(char* data, std::size_t bytes) {
+    const auto [first, end] = wholePages(data, bytes);
+    if (end > first)
+        (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
+void mapAhead(char* data, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    // Blocks from this size on are mapped ahead, by parts of at least this much; more
+    // threads than four mostly wait on one another in the kernel.
+    constexpr std::size_t kBytesPerPart = std::size_t{32} << 20;
+    constexpr std::size_t kMostParts = 4;
+    if (bytes < kBytesPerPart)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto [first, end] = wholePages(data, bytes);
+    const std::size_t pages = (end - first) / page;
+    const std::size_t parts = partsWorthRunning(bytes, kBytesPerPart, kMostParts);
+    runInParts(parts, [first, page, pages, parts](std::size_t part) {
+        const std::uintptr_t from = first + pages * part / parts * page;
+        const std::uintptr_t to = first + pages * (part + 1) / parts * page;
+        // Only whole pages of the block, which hold nothing of anyone else's.
+        (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 } // namespace vexlora

@@ -15,4 +15,14 @@ namespace vexlora {
 // Throws std::bad_alloc where roomFor(bytes) is false.
 void requireRoom(std::size_t bytes);
 
+// Has the system map the pages of fresh memory from data on, before a program writes
+// them: a large block is mapped on several threads, where one writing it would meet
+// its page faults one after another (half a second a gigabyte). The bytes keep their
+// values; a system that cannot do it leaves the pages to be mapped as they are written.
+void mapAhead(char* data, std::size_t bytes);
+
+// Gives the whole pages of data..data + bytes back to the system; they read as zeros
+// when next touched. For memory a block holds but no longer uses.
+void releasePages(char* data, std::size_t bytes);
+
 } // namespace vexlora

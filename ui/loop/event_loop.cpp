@@ -1,10 +1,10 @@
 #include "ui/loop/event_loop.hpp"
 
-#include "core/memory/heap_policy.hpp"
 #include "ui/loop/commands.hpp"
 #include "ui/loop/keyboard_filter.hpp"
 #include "ui/loop/refresh.hpp"
 #include "ui/loop/text_loading.hpp"
+#include "ui/session/busy_cursor.hpp"
 #include "ui/window/charset_folder.hpp"
 #include "ui/window/dialogs.hpp"
 #include "ui/window/font_list_reading.hpp"
@@ -12,7 +12,10 @@
 #include "ui/window/qt_translations.hpp"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <new>
 #include <stdexcept>
@@ -20,6 +23,21 @@
 
 namespace vexlora::ui {
 namespace {
+
+// Waits until the window system shows the window, a second at most, and paints it.
+// Events raised meanwhile wait for the pass to end, as in a dialog.
+void paintOnceShown(QWidget& window) {
+    constexpr int kLongestWaitMs = 1000;
+    QElapsedTimer waited;
+    waited.start();
+    // Wakes the wait below, should the window system stay silent.
+    QTimer tick;
+    tick.start(10);
+    const QWindow* handle = window.windowHandle();
+    while (handle != nullptr && !handle->isExposed() && waited.elapsed() < kLongestWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.repaint();
+}
 
 // An edit whose output cannot be made is taken back, the cell showing its text again.
 void cellEdited(AppState& app, int code, const AnsiText& bytes) {
@@ -109,6 +127,9 @@ Program::~Program() {
 void Program::start(const std::optional<std::string>& firstParameter) {
     app_.window.showCentred();
     inPass_ = true;
+    // A long load starts once the window shows, not on a black rectangle.
+    if (startupBytes(firstParameter) >= kLongWork)
+        paintOnceShown(app_.window);
     loadStartupFiles(app_, firstParameter);
     inPass_ = false;
     handleWaiting();
@@ -161,7 +182,6 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-    keepLargeBlocksForReuse();
     const std::unique_ptr<QApplication> application = makeApplication(argc, argv);
     // Qt has taken the options it knows (-style, -platform, ...) out of the arguments.
     std::optional<std::string> firstParameter;

@@ -2,6 +2,7 @@
 
 #include "ui/loop/app_state.hpp"
 #include "ui/loop/refresh.hpp"
+#include "ui/session/busy_cursor.hpp"
 #include "ui/text_field/ansi_qstring.hpp"
 #include "ui/window/dialogs.hpp"
 #include "ui/window/main_window.hpp"
@@ -19,11 +20,13 @@ void splitInputLines(AppState& app) {
                                 QStringLiteral("Введено:\n") + toCellString(answer));
         return;
     }
+    const BusyCursor busy(text.size());
     if (!replaceInput(app, wrapLines(text, *width)))
         showOutOfMemory(app.dialogs);
 }
 
 void capitaliseInput(AppState& app, CapsMode mode) {
+    const BusyCursor busy(app.window.inputPane().text().size());
     const AnsiText text = app.window.inputText();
     if (text.empty())
         return;

@@ -1,5 +1,6 @@
 #include "ui/session/session.hpp"
 
+#include "ui/session/busy_cursor.hpp"
 #include "ui/text_field/text_pane.hpp"
 
 #include "core/decode/cut_in_place.hpp"
@@ -104,6 +105,7 @@ bool Session::refresh() {
 }
 
 void Session::makeOutput() {
+    const BusyCursor busy(input_.text().size());
     countInput();
     const std::uint64_t content = counts_.decodedSize();
     const auto width = static_cast<std::size_t>(width_);
@@ -164,6 +166,7 @@ void Session::spliceOutput(const TextEdit& edit) {
     } else {
         const auto width = static_cast<std::size_t>(width_);
         const std::size_t from = pieceStart(at, width);
+        const BusyCursor busy(output_.text().size() - std::min(from, output_.text().size()));
         output_.makeRoom(from, cutSize(counts_.decodedSize(), width), decodedBreaks());
         output_.rewriteTail(from, width, [&](std::string& text) {
             spliceInPlace(text, width, at, removed, bytes);
@@ -193,6 +196,7 @@ bool Session::widthChanged(int width) {
     }
     // The output's bytes stay what they are; only where they are cut moves.
     return tried([&] {
+        const BusyCursor busy(output_.text().size());
         countInput();
         const auto newWidth = static_cast<std::size_t>(width);
         output_.makeRoom(0, cutSize(made_->content, newWidth), decodedBreaks());
@@ -206,6 +210,7 @@ bool Session::widthChanged(int width) {
 
 bool Session::replaceInput(AnsiText text) {
     return tried([&] {
+        const BusyCursor busy(text.size());
         PaneText input;
         input.setText(std::move(text));
         const GapBuffer& bytes = input.bytes();
@@ -219,6 +224,7 @@ bool Session::replaceInput(AnsiText text) {
         requireRoom(capacity);
         AnsiText decoded;
         decoded.reserve(capacity);
+        mapAhead(decoded.data(), size + kDecodeSlack);
         decodeText(table_, bytes.front(), bytes.back(), decoded);
         recutInPlace(decoded, 0, width);
         PaneText output;

@@ -130,7 +130,7 @@ TEST(LineIndex, FollowsARewriteOfItsTailAndAChangeOfWidth) {
         if (newWidth)
             width = random() % 4 == 0 ? 0 : 1 + random() % 20;
         const std::string next = width == 0 ? content : wrapLines(content, static_cast<int>(width));
-        index.reserveTail(from, next.size());
+        index.checkTailRoom(from, next.size());
         text = GapBuffer(next);
         index.tailReplaced(text, from, width);
         LineIndex plain;

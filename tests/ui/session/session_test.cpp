@@ -4,6 +4,7 @@
 
 #include "typing.hpp"
 
+#include "ui/session/busy_cursor.hpp"
 #include "ui/session/session.hpp"
 #include "ui/text_field/ansi_qstring.hpp"
 #include "ui/text_field/text_pane.hpp"
@@ -11,7 +12,9 @@
 #include "core/decode/decode.hpp"
 #include "core/tools/tools.hpp"
 
+#include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace vexlora;
@@ -156,6 +159,28 @@ class SessionTest : public QObject {
         input_->setBytes("abcdefg");
         QVERIFY(session_->refresh());
         QCOMPARE(output_->bytes(), AnsiText("abc\r\ndef\r\ng\r\n"));
+    }
+
+    void theBusyCursorShowsWhileLongWorkRuns() {
+        {
+            const BusyCursor quick(kLongWork - 1);
+            QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+            const BusyCursor outer(kLongWork);
+            const BusyCursor inner(kLongWork);
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        // Seen from within the work: the output's scroll bar learns its lines.
+        std::vector<bool> busy;
+        connect(output_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                [&busy] { busy.push_back(QGuiApplication::overrideCursor() != nullptr); });
+        AnsiText lines;
+        while (lines.size() < kLongWork)
+            lines += "line\r\n";
+        QVERIFY(session_->replaceInput(lines));
+        QVERIFY(session_->replaceInput("short\r\ntext"));
+        QCOMPARE(busy, (std::vector<bool>{true, false}));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
     void aCellOfAByteTheInputLacksChangesNothingInTheOutput() {
