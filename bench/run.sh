@@ -251,4 +251,8 @@ else
     echo "skipped the whole-process figures: $recode is not built"
 fi
 guess_benchmark
+
+# Every language and garbling kind, beside uchardet, chardet and charset-normalizer.
+echo "== Garbling guess: LibreOffice's Calc, Writer and Impress translations, share given back right"
+/usr/bin/python3 bench/guess/garbling_bench.py "$build/app/vexlora-recode" 300
 "$(dirname "$0")/ui/run_window_bench.sh" "$build"

@@ -8,9 +8,9 @@
 
 #include "charset_detector.hpp"
 #include "core/ansi/ansi.hpp"
-#include "core/table/codepage.hpp"
-#include "core/guess/codepage_guess.hpp"
 #include "core/decode/decode.hpp"
+#include "core/guess/codepage_guess.hpp"
+#include "core/table/codepage.hpp"
 
 #include <array>
 #include <cmath>
@@ -141,9 +141,14 @@ bool givesBack(std::string_view name, const Written& written,
 void measure(const std::vector<std::vector<std::string>>& samples, const std::vector<Page>& pages,
              const std::map<std::string_view, SubstitutionTable>& tables,
              std::vector<Tally>& tallies) {
-    const auto guessedName = [](const CodePageGuess& guess) {
-        return guess.outcome == CodePageGuess::Outcome::Guessed ? guess.ranked[0].name
-                                                                : std::string_view();
+    // The page of a one-table guess that re-reads a page as Windows-1251.
+    const auto guessedName = [](const GarblingGuess& guess) {
+        if (guess.outcome != GarblingGuess::Outcome::Guessed)
+            return std::string_view();
+        const Garbling& g = guess.ranked[0].garbling;
+        if (!repairIsOneTable(g) || !g.shownAs.empty())
+            return std::string_view("none");
+        return g.writtenIn.empty() ? std::string_view("WINDOWS-1251") : g.writtenIn;
     };
     for (std::size_t p = 0; p < pages.size(); ++p) {
         for (const auto& sample : samples) {
@@ -154,11 +159,11 @@ void measure(const std::vector<std::vector<std::string>>& samples, const std::ve
                 ++tally.unguessable;
                 continue;
             }
-            const std::string_view detected = detectedCodePage(written.bytes);
+            const std::string_view detected = detectedCharset(written.bytes);
             tally.right[0] += givesBack(detected, written, tables);
-            tally.right[1] += givesBack(guessedName(guessCodePage(written.bytes)), written, tables);
+            tally.right[1] += givesBack(guessedName(guessGarbling(written.bytes)), written, tables);
             tally.right[2] +=
-                givesBack(guessedName(guessCodePage(written.bytes, detected)), written, tables);
+                givesBack(guessedName(guessGarbling(written.bytes, detected)), written, tables);
         }
     }
 }

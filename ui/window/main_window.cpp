@@ -1,6 +1,8 @@
 #include "ui/window/main_window.hpp"
 
+#include "ui/window/fixed_size_hints.hpp"
 #include "ui/window/menu_bar.hpp"
+#include "ui/window/width_slider.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,6 +48,7 @@ MainWindow::MainWindow() {
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setFixedSize(kClientWidth, kClientHeight);
+    offerNoResizing(*this);
     setAcceptDrops(true);
 
     auto* area = new QWidget(this);
@@ -146,7 +149,7 @@ void MainWindow::createPanes(QWidget* area) {
 }
 
 void MainWindow::createSlider(QWidget* area) {
-    slider_ = new QSlider(Qt::Horizontal, area);
+    slider_ = new WidthSlider(area);
     slider_->setGeometry(500, 350, 500, 20);
     slider_->setRange(0, 80);
     slider_->setValue(0);

@@ -1,6 +1,7 @@
 // The commands behind dialogs: saving and opening charsets, splitting the
 // input, and the table and capitalisation commands.
 
+#include "ink.hpp"
 #include "program_fixture.hpp"
 
 #include "ui/grid/line_field.hpp"
@@ -155,7 +156,15 @@ class CharsetAndToolsTest : public QObject {
         QVERIFY(f_->window.cellText(65) == huge);
         QVERIFY(static_cast<std::size_t>(f_->cell(65)->text().size()) <= LineField::kPieceLength);
         QCOMPARE(f_->window.cellText(66), AnsiText("b"));
-        QVERIFY(!f_->window.grab().isNull());
+        // Inside its frame the cell is written across, where one letter would ink its left half.
+        const auto inkedHalves = [](QLineEdit* cell) {
+            const QRect inside = cell->rect().adjusted(1, 1, -1, -1);
+            const int half = inside.width() / 2;
+            return std::pair{inkIn(cell, inside.adjusted(0, 0, -half, 0)).columns > 0,
+                             inkIn(cell, inside.adjusted(half, 0, 0, 0)).columns > 0};
+        };
+        QCOMPARE(inkedHalves(f_->cell(65)), std::pair(true, true));
+        QCOMPARE(inkedHalves(f_->cell(66)), std::pair(true, false));
         // Typing at the end of the cell sets the whole entry.
         QLineEdit* cell = f_->cell(65);
         cell->setFocus();

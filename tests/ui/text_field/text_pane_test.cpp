@@ -1,6 +1,7 @@
 // The pane widget driven as a user drives it: keys, the mouse, the clipboard, an
 // input method, assistive tools, and long texts drawn a piece at a time.
 
+#include "ink.hpp"
 #include "support/pane_model.hpp"
 #include "typing.hpp"
 
@@ -24,6 +25,8 @@
 using namespace vexlora;
 using namespace vexlora::ui;
 using vexlora::test::PaneModel;
+using vexlora::ui::test::Ink;
+using vexlora::ui::test::inkIn;
 using vexlora::ui::test::typeText;
 
 namespace {
@@ -298,7 +301,16 @@ class TextPaneTest : public QObject {
         QVERIFY(pane_->viewport()->geometry().contains(caret.center()));
         QCOMPARE(pane_->positionAtPoint(caret.center()), std::size_t{5'000'000});
         QVERIFY(pane_->horizontalScrollBar()->maximum() > 0);
-        QVERIFY(!pane_->viewport()->grab().isNull());
+        // Drawn there: capitals reach higher than the "a" before them.
+        const auto inkOf = [this](std::size_t first) {
+            const QRect span = pane_->characterRect(first).united(pane_->characterRect(first + 5));
+            return inkIn(pane_->viewport(), span.translated(-pane_->viewport()->pos()));
+        };
+        const Ink middle = inkOf(5'000'000);
+        const Ink before = inkOf(4'999'994);
+        QVERIFY(middle.top >= 0 && before.top >= 0);
+        QVERIFY2(middle.top < before.top,
+                 qPrintable(QStringLiteral("%1 %2").arg(middle.top).arg(before.top)));
     }
 
     void typingAtTheEndKeepsTheCaretInViewAndTheWheelScrolls() {
