@@ -8,6 +8,8 @@ namespace vexlora {
 namespace {
 
 constexpr std::size_t kNoEnd = std::numeric_limits<std::size_t>::max();
+// Widths below this make runs too short for a call to move each.
+constexpr std::size_t kNarrow = 16;
 
 // Where the content bytes of a text cut at `width` stand.
 struct Layout {
@@ -102,6 +104,21 @@ void moveContent(char* data, Layout from, Layout to, std::size_t first, std::siz
     }
 }
 
+// The same for a text not cut being cut at a narrow width, and for one cut at a narrow
+// width joined again, which make the most runs there are: a piece at a time, from the
+// end or from the start, its bytes moved one by one, its CR LF put in or passed over.
+void cutNarrowFromTheEnd(char* data, std::size_t content, std::size_t width) {
+    const char* source = data + content;
+    char* target = data + cutSize(content, width);
+    std::size_t piece = content % width == 0 ? width : content % width;
+    for (std::size_t left = content; left > 0; left -= piece, piece = width) {
+        *--target = '\n';
+        *--target = '\r';
+        for (std::size_t i = 0; i < piece; ++i)
+            *--target = *--source;
+    }
+}
+
 // Puts `bytes` at content offset `at` as `layout` lays it out.
 void writeContent(char* data, Layout layout, std::size_t at, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -131,6 +148,18 @@ void writeBreaks(char* data, Layout layout, std::size_t from, std::size_t conten
     data[at + 1] = '\n';
 }
 
+void joinNarrowFromTheStart(char* data, std::size_t content, std::size_t width) {
+    const char* source = data;
+    char* target = data;
+    for (std::size_t left = content; left > 0;) {
+        const std::size_t piece = std::min(left, width);
+        for (std::size_t i = 0; i < piece; ++i)
+            *target++ = *source++;
+        source += 2;
+        left -= piece;
+    }
+}
+
 } // namespace
 
 std::size_t cutSize(std::size_t content, std::size_t width) {
@@ -150,6 +179,15 @@ void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth) {
     const bool up = newWidth != 0 && (width == 0 || newWidth < width);
     if (up)
         text.resize(size);
+    if (width == 0 && newWidth < kNarrow) {
+        cutNarrowFromTheEnd(text.data(), content, newWidth);
+        return;
+    }
+    if (newWidth == 0 && width < kNarrow) {
+        joinNarrowFromTheStart(text.data(), content, width);
+        text.resize(size);
+        return;
+    }
     moveContent(text.data(), Layout{width}, Layout{newWidth}, 0, content, 0, up);
     writeBreaks(text.data(), Layout{newWidth}, 0, content);
     text.resize(size);

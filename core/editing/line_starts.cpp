@@ -18,27 +18,46 @@ namespace {
 constexpr std::size_t kBytesPerPart = std::size_t{2} << 20;
 constexpr std::size_t kMostParts = 8;
 
-// Calls emit(i + 1) for every i in data[0..size) after which a line starts: an LF,
-// or a CR not followed by LF. `next` is the byte after the range, -1 at the end.
+// Of the 16 bytes from a position whose remainder by `period` is `phase`, the bits of
+// those that are the CR LF a cutting at that period put there.
+[[nodiscard]] unsigned cutMask(std::size_t phase, std::size_t period) {
+    // The LF of a pair whose CR ended the block before.
+    unsigned mask = phase + 1 == period ? 1u : 0u;
+    for (std::size_t i = (2 * period - 2 - phase) % period; i < 16; i += period)
+        mask |= (3u << i) & 0xFFFFu;
+    return mask;
+}
+
+// Calls emit(base + i + 1) for every i in data[0..size) after which a line starts: an
+// LF, or a CR not followed by LF. `next` is the byte after the range, -1 at the end.
+// With `period` above 0 the CR LF pairs a cutting at that period put on the positions
+// base + i are passed over.
 template <typename Emit>
-void scanStarts(const char* data, std::size_t size, std::size_t base, int next, Emit&& emit) {
+void scanStarts(const char* data, std::size_t size, std::size_t base, int next, std::size_t period,
+                Emit&& emit) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
+    std::size_t phase = period == 0 ? 0 : base % period;
     // Each block needs the byte after it, so the last byte stays for the plain loop.
     for (; i + 17 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
         const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
-        if ((lfs | crs) == 0)
+        const unsigned cut = period == 0 ? 0u : cutMask(phase, period);
+        if (period != 0)
+            phase = (phase + 16) % period;
+        if (((lfs | crs) & ~cut) == 0)
             continue;
         const unsigned lfAfter = (lfs >> 1) | (data[i + 16] == '\n' ? 0x8000u : 0u);
-        for (unsigned ends = lfs | (crs & ~lfAfter); ends != 0; ends &= ends - 1)
+        for (unsigned ends = (lfs | (crs & ~lfAfter)) & ~cut; ends != 0; ends &= ends - 1)
             emit(base + i + static_cast<std::size_t>(std::countr_zero(ends)) + 1);
     }
 #endif
     for (; i < size; ++i) {
+        if (period != 0 && (base + i) % period + 2 >= period)
+            continue;
         const char c = data[i];
         if (c == '\n') {
             emit(base + i + 1);
@@ -50,36 +69,29 @@ void scanStarts(const char* data, std::size_t size, std::size_t base, int next, 
     }
 }
 
-// scanStarts over text[from..to), which may span the gap.
-template <typename Emit>
-void scanRange(const GapBuffer& text, std::size_t from, std::size_t to, Emit&& emit) {
-    const std::size_t split = text.front().size();
-    const auto nextByte = [&text](std::size_t pos) {
-        return pos < text.size() ? static_cast<int>(static_cast<unsigned char>(text[pos])) : -1;
-    };
-    if (from < split) {
-        const std::size_t end = std::min(to, split);
-        scanStarts(text.front().data() + from, end - from, from, nextByte(end), emit);
-        from = end;
-    }
-    if (from < to)
-        scanStarts(text.back().data() + (from - split), to - from, from, nextByte(to), emit);
-}
-
-// scanRange, leaving out the starts a cutting at `period` made: the ends of its
-// pieces, which fall on multiples of the period, and the end of the text.
+// scanStarts over text[from..to), which may span the gap. With `period` above 0, the
+// starts a cutting at that period made are left out: those of its CR LF pairs, and
+// the one its last pair, ending the text, makes.
 template <typename Emit>
 void scanContent(const GapBuffer& text, std::size_t from, std::size_t to, std::size_t period,
                  Emit&& emit) {
-    if (period == 0) {
-        scanRange(text, from, to, emit);
-        return;
-    }
+    const std::size_t split = text.front().size();
     const std::size_t end = text.size();
-    scanRange(text, from, to, [&](std::size_t pos) {
-        if (pos % period != 0 && pos != end)
+    const auto nextByte = [&text](std::size_t pos) {
+        return pos < text.size() ? static_cast<int>(static_cast<unsigned char>(text[pos])) : -1;
+    };
+    const auto content = [&](std::size_t pos) {
+        if (period == 0 || pos != end)
             emit(pos);
-    });
+    };
+    if (from < split) {
+        const std::size_t stop = std::min(to, split);
+        scanStarts(text.front().data() + from, stop - from, from, nextByte(stop), period, content);
+        from = stop;
+    }
+    if (from < to)
+        scanStarts(text.back().data() + (from - split), to - from, from, nextByte(to), period,
+                   content);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "ui/grid/line_field.hpp"
 #include "ui/loop/text_loading.hpp"
+
+#include "core/decode/decode.hpp"
 #include "ui/text_field/ansi_qstring.hpp"
 #include "ui/text_field/clipboard_bytes.hpp"
 
@@ -132,6 +134,26 @@ class OutOfMemoryTest : public QObject {
         input->undo();
         QCOMPARE(f.window.inputText(), AnsiText(kMiB, 'k'));
         QCOMPARE(f.window.outputText(), AnsiText(kMiB, 'k'));
+    }
+
+    void aWidthWhoseOutputWouldNotFitIsRefusedAndTheSliderGoesBack() {
+        ProgramFixture f;
+        const AnsiText large(48 * kMiB, 'w');
+        f.window.setInputText(large);
+        f.command(CommandId::IdentitySet);
+        f.slider()->setValue(5);
+        const AnsiText cut = wrapLines(large, 5);
+        QCOMPARE(f.window.outputText(), cut);
+        // Width 1 would triple the output: 144 MiB.
+        {
+            const AddressSpaceBound bound(100 * kMiB);
+            f.slider()->setValue(1);
+        }
+        QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("Недостаточно памяти"));
+        QCOMPARE(f.slider()->value(), 5);
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Vexlora 1.3, w:5"));
+        QCOMPARE(f.window.outputText(), cut);
     }
 
     void aCellEditWhoseOutputCannotBeMadeIsTakenBack() {
