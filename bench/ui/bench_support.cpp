@@ -45,7 +45,7 @@ long residentKiB() {
 }
 
 void verdict(const char* figure, double value, const char* unit, double goal) {
-    std::printf("%-58s %9.1f %-4s goal %6.0f %s: %s\n", figure, value, unit, goal, unit,
+    std::printf("%-58s %9.1f %-4s goal %6.4g %s: %s\n", figure, value, unit, goal, unit,
                 value <= goal ? "met" : "MISSED");
     std::fflush(stdout);
 }

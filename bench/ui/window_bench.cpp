@@ -87,9 +87,10 @@ void typing(const QString& file, std::size_t megabytes, double keystrokeGoal, do
     verdict(("keystroke to output painted, width 0, " + size).c_str(), n[1], "ms", keystrokeGoal);
     verdict("  the first keystroke after the file was opened", n[0], "ms", 30);
     verdict(("cell edit to output, " + size).c_str(), n[2], "ms", cellGoal);
-    const double file_mib = static_cast<double>(megabytes);
-    verdict("  resident memory after these first edits, times the file", n[3] / 1024 / file_mib,
-            "x", 2.5);
+    // Beside a small file the window's own memory is most of it.
+    if (megabytes >= 100)
+        verdict("  resident memory after these first edits, times the file",
+                n[3] / 1024 / static_cast<double>(megabytes), "x", 2.5);
     figure("  the slider moved to 80", n[4], "ms");
     verdict(("keystroke to output painted, width 80, " + size).c_str(), n[5], "ms", 30);
 }

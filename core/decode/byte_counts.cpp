@@ -9,8 +9,9 @@ namespace vexlora {
 namespace {
 
 // A chunk takes at most this many bytes of the text: small enough that an edit
-// counts little, large enough that a gigabyte is a few thousand of them.
-constexpr std::size_t kChunk = std::size_t{64} << 10;
+// counts little, large enough that a gigabyte is a few thousand of them, whose
+// counts take less than a hundredth of the text.
+constexpr std::size_t kChunk = std::size_t{128} << 10;
 // Texts from this size on are counted by several threads, each taking at least this much.
 constexpr std::size_t kBytesPerPart = std::size_t{2} << 20;
 constexpr std::size_t kMostParts = 8;

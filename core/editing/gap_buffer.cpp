@@ -12,6 +12,8 @@ namespace {
 // paste rarely moves the whole text, small enough to cost little memory.
 constexpr std::size_t kMinGap = std::size_t{4} << 10;
 constexpr std::size_t kMaxGap = std::size_t{1} << 20;
+// How much a gap grows at a time within the buffer's capacity.
+constexpr std::size_t kGrowthInPlace = std::size_t{64} << 10;
 
 // What a growing gap takes beyond the edit's own bytes.
 [[nodiscard]] std::size_t extraGap(std::size_t size) {
@@ -157,15 +159,20 @@ std::size_t GapBuffer::roomToGrow(std::size_t size) {
 void GapBuffer::growGap(std::size_t needed) {
     if (gapLength() >= needed)
         return;
-    const std::size_t extra = extraGap(size());
-    const std::size_t grown = needed + extra;
     const std::size_t tail = store_.size() - gapEnd_;
-    // A text taken over with spare capacity grows its gap in place.
-    if (tail == 0 && store_.capacity() >= gapStart_ + grown) {
-        store_.resize(gapStart_ + grown);
-        gapEnd_ = store_.size();
+    // Within the capacity (a text taken over with room to grow) the gap grows where it
+    // stands, what follows it moving up, and a little at a time: its memory is touched
+    // only as the text comes to need it.
+    const std::size_t spare = store_.capacity() - store_.size();
+    const std::size_t missing = needed - gapLength();
+    if (spare >= missing) {
+        const std::size_t growth = std::min(spare, std::max(missing, kGrowthInPlace));
+        store_.resize(store_.size() + growth);
+        std::memmove(store_.data() + gapEnd_ + growth, store_.data() + gapEnd_, tail);
+        gapEnd_ += growth;
         return;
     }
+    const std::size_t grown = needed + extraGap(size());
     std::string larger(size() + grown, '\0');
     std::memcpy(larger.data(), store_.data(), gapStart_);
     std::memcpy(larger.data() + gapStart_ + grown, store_.data() + gapEnd_, tail);

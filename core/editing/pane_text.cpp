@@ -45,6 +45,13 @@ void PaneText::setText(std::string text, std::size_t wrapWidth) {
     textSet();
 }
 
+void PaneText::setText(std::string text, const PaneText& sameBytes) {
+    LineIndex lines = sameBytes.lines_;
+    bytes_ = GapBuffer(std::move(text));
+    lines_ = std::move(lines);
+    textSet();
+}
+
 std::string PaneText::setText(std::string text, std::size_t pos, std::size_t removed,
                               std::size_t inserted) {
     checkSize(text.size());

@@ -46,6 +46,9 @@ class PaneText {
     // memory of their own. Throws (std::bad_alloc, std::length_error) and changes
     // nothing when the text cannot be held.
     void setText(std::string text, std::size_t wrapWidth = 0);
+    // The same for a text whose bytes are those of `sameBytes`: its lines are taken
+    // over rather than found again.
+    void setText(std::string text, const PaneText& sameBytes);
     // The same for a text that differs from the current one only in that the
     // `removed` bytes at pos became `inserted` bytes: the index of lines follows
     // the change instead of being built anew. Returns the old text's memory, emptied,

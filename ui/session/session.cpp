@@ -228,13 +228,25 @@ bool Session::replaceInput(AnsiText text) {
         decodeText(table_, bytes.front(), bytes.back(), decoded);
         recutInPlace(decoded, 0, width);
         PaneText output;
-        output.setText(std::move(decoded), width);
+        if (width == 0 && leavesAsItIs(counts))
+            output.setText(std::move(decoded), input);
+        else
+            output.setText(std::move(decoded), width);
         input_.take(std::move(input), false);
         output_.take(std::move(output), true);
         counts_ = std::move(counts);
         counted_ = input_.text().revision();
         noteMade(content);
     });
+}
+
+bool Session::leavesAsItIs(const ByteCounts& counts) const {
+    for (std::size_t b = 0; b < 256; ++b) {
+        const TableEntry& entry = table_.entries[b];
+        if (counts.totals()[b] != 0 && (entry.size() != 1 || entry[0] != static_cast<char>(b)))
+            return false;
+    }
+    return true;
 }
 
 void Session::showInOutput(AnsiText text) {

@@ -74,6 +74,8 @@ class Session {
     void tableChanged(const SubstitutionTable& before);
     // The byte counts of the input as it is now.
     void countInput();
+    // Whether the table gives every byte that `counts` holds as itself.
+    [[nodiscard]] bool leavesAsItIs(const ByteCounts& counts) const;
     // The CR and LF bytes of the input's decoding.
     [[nodiscard]] std::uint64_t decodedBreaks() const;
     // Decodes the input whole into the output pane's own memory.

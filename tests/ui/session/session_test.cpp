@@ -183,6 +183,16 @@ class SessionTest : public QObject {
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
+    void aTextTheTableLeavesAsItIsHasTheInputsLines() {
+        const AnsiText text = "one\r\ntwo\nthree\rfour\r\n";
+        QVERIFY(session_->replaceInput(text));
+        QCOMPARE(output_->bytes(), text);
+        QCOMPARE(startsOf(output_->text()), startsOf(input_->text()));
+        input_->setCaret(5);
+        input_->insertText(QStringLiteral("\n"));
+        QVERIFY(outputIsTheModels(session_->table(), 0));
+    }
+
     void aCellOfAByteTheInputLacksChangesNothingInTheOutput() {
         QVERIFY(session_->replaceInput("aaa"));
         const std::uint64_t revision = output_->text().revision();
