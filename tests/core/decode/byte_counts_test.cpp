@@ -1,4 +1,5 @@
 #include "core/decode/byte_counts.hpp"
+#include "support/kernel_tests.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,14 @@ using namespace vexlora;
 
 namespace {
 
-[[nodiscard]] std::string randomText(std::mt19937& random, std::size_t size) {
-    std::string text(size, 'x');
-    for (char& c : text)
-        c = "ab\r\ncd"[random() % 6];
-    return text;
-}
+constexpr std::string_view kAlphabet = "ab\r\ncd";
 
 TEST(ByteCounts, KnowTheDecodedSizeAndOffsetsThroughEdits) {
     std::mt19937 random(7);
     EntryLengths lengths{};
     for (std::size_t b = 0; b < 256; ++b)
         lengths[b] = b % 4;
-    std::string text = randomText(random, 300000);
+    std::string text = test::randomText(random, 300000, kAlphabet);
     ByteCounts counts;
     counts.count(text, {}, lengths);
     const auto decodedOf = [&lengths](std::string_view bytes) {
@@ -35,7 +31,8 @@ TEST(ByteCounts, KnowTheDecodedSizeAndOffsetsThroughEdits) {
         const std::size_t pos = random() % (text.size() + 1);
         const std::size_t removed =
             std::min<std::size_t>(round % 50 == 0 ? 200000 : random() % 100, text.size() - pos);
-        const std::string inserted = randomText(random, round % 40 == 0 ? 150000 : random() % 70);
+        const std::string inserted =
+            test::randomText(random, round % 40 == 0 ? 150000 : random() % 70, kAlphabet);
         text.replace(pos, removed, inserted);
         // The text in two pieces, as a pane holds it around its gap.
         const std::size_t split = random() % (text.size() + 1);

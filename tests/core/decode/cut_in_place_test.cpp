@@ -1,5 +1,6 @@
 #include "core/decode/cut_in_place.hpp"
 #include "core/decode/decode.hpp"
+#include "support/kernel_tests.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,9 @@ namespace {
     return width == 0 ? content : wrapLines(content, static_cast<std::int32_t>(width));
 }
 
+// Letters and line breaks, which a cut may fall between.
 [[nodiscard]] std::string randomText(std::mt19937& random, std::size_t size) {
-    std::string text(size, 'x');
-    for (char& c : text)
-        c = "ab\r\ncd"[random() % 6];
-    return text;
+    return test::randomText(random, size, "ab\r\ncd");
 }
 
 TEST(CutInPlace, SizesOfACutTextAndOfItsContent) {

@@ -2,6 +2,7 @@
 
 #include "core/decode/decode.hpp"
 
+#include "support/kernel_tests.hpp"
 #include "support/pane_model.hpp"
 #include "support/pane_steps.hpp"
 
@@ -82,11 +83,7 @@ TEST(LineIndex, FollowsEditsAsARebuildWould) {
 
 // Text with every kind of break, some of them cut apart by a cutting into lines.
 std::string textWithBreaks(std::mt19937& random, std::size_t size) {
-    const std::string alphabet = "ab\r\n\r\n\t";
-    std::string text(size, 'x');
-    for (char& c : text)
-        c = alphabet[random() % alphabet.size()];
-    return text;
+    return test::randomText(random, size, "ab\r\n\r\n\t");
 }
 
 void expectSameLines(const LineIndex& index, const LineIndex& expected, std::size_t size) {

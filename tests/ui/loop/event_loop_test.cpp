@@ -40,6 +40,20 @@ namespace {
     return text;
 }
 
+// One step of the slider as a user takes it: 0 Right, 1 Page Up, 2 the wheel, 3 Left.
+void stepSlider(QSlider* slider, int action) {
+    if (action != 2) {
+        QTest::keyClick(slider, action == 0   ? Qt::Key_Right
+                                : action == 1 ? Qt::Key_PageUp
+                                              : Qt::Key_Left);
+        return;
+    }
+    const QPointF at = slider->rect().center();
+    QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+}
+
 } // namespace
 
 class EventLoopTest : public QObject {
@@ -323,16 +337,7 @@ class EventLoopTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), slider);
         QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3.2a"));
         QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
-        if (action == 0) {
-            QTest::keyClick(slider, Qt::Key_Right);
-        } else if (action == 1) {
-            QTest::keyClick(slider, Qt::Key_PageUp);
-        } else {
-            const QPointF at = slider->rect().center();
-            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(slider, &wheel);
-        }
+        stepSlider(slider, action);
         QCOMPARE(slider->value(), width);
         QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:%1").arg(width));
         QCOMPARE(f_->window.outputText(), wrapLines("HELLO. wORLD", width));
@@ -357,18 +362,7 @@ class EventLoopTest : public QObject {
         QSlider* slider = f_->slider();
         slider->setFocus();
         QSignalSpy raised(&f_->window, &MainWindow::raised);
-        if (action == 0) {
-            QTest::keyClick(slider, Qt::Key_Right);
-        } else if (action == 1) {
-            QTest::keyClick(slider, Qt::Key_PageUp);
-        } else if (action == 2) {
-            const QPointF at = slider->rect().center();
-            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(slider, &wheel);
-        } else {
-            QTest::keyClick(slider, Qt::Key_Left);
-        }
+        stepSlider(slider, action);
         std::vector<int> widths;
         for (const QList<QVariant>& arguments : raised) {
             const auto event = arguments.at(0).value<Event>();
