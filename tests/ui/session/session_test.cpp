@@ -2,6 +2,7 @@
 // the input, cell edits, widths, sets, tools and refreshes, each followed by the
 // output a whole decoding would make.
 
+#include "support/line_starts_of.hpp"
 #include "typing.hpp"
 
 #include "ui/session/busy_cursor.hpp"
@@ -27,13 +28,6 @@ namespace {
                                    int width) {
     const AnsiText decoded = decodeText(table, input);
     return width == 0 ? decoded : wrapLines(decoded, width);
-}
-
-[[nodiscard]] std::vector<std::size_t> startsOf(const PaneText& text) {
-    std::vector<std::size_t> starts;
-    for (std::size_t line = 0; line < text.lineCount(); ++line)
-        starts.push_back(text.lineStart(line));
-    return starts;
 }
 
 } // namespace
@@ -64,7 +58,7 @@ class SessionTest : public QObject {
         // Its lines are those a fresh index of the same bytes finds.
         PaneText fresh;
         fresh.setText(expected);
-        return startsOf(output_->text()) == startsOf(fresh);
+        return vexlora::test::lineStartsOf(output_->text()) == vexlora::test::lineStartsOf(fresh);
     }
 
   private slots:
@@ -187,7 +181,8 @@ class SessionTest : public QObject {
         const AnsiText text = "one\r\ntwo\nthree\rfour\r\n";
         QVERIFY(session_->replaceInput(text));
         QCOMPARE(output_->bytes(), text);
-        QCOMPARE(startsOf(output_->text()), startsOf(input_->text()));
+        QCOMPARE(vexlora::test::lineStartsOf(output_->text()),
+                 vexlora::test::lineStartsOf(input_->text()));
         input_->setCaret(5);
         input_->insertText(QStringLiteral("\n"));
         QVERIFY(outputIsTheModels(session_->table(), 0));
