@@ -1,5 +1,5 @@
-// The loop's passes: the order of their steps, cell edits, the slider, the
-// caret highlight, the refresh, edit requests and the ways to end.
+// The loop's passes: the order of their steps, cell edits, the caret highlight,
+// the refresh, edit requests and the ways to end.
 
 #include "program_fixture.hpp"
 #include "support/pane_model.hpp"
