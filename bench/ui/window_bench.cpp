@@ -87,10 +87,10 @@ void typing(const QString& file, std::size_t megabytes, double keystrokeGoal, do
     verdict(("keystroke to output painted, width 0, " + size).c_str(), n[1], "ms", keystrokeGoal);
     verdict("  the first keystroke after the file was opened", n[0], "ms", 30);
     verdict(("cell edit to output, " + size).c_str(), n[2], "ms", cellGoal);
-    // Beside a small file the window's own memory is most of it.
+    // Beside a small file the window's own memory is most of it. The goal: 2.5 times the file.
     if (megabytes >= 100)
-        verdict("  resident memory after these first edits, times the file",
-                n[3] / 1024 / static_cast<double>(megabytes), "x", 2.5);
+        verdict("  resident memory after these first edits", n[3] / 1024, "MiB",
+                2.5 * static_cast<double>(megabytes));
     figure("  the slider moved to 80", n[4], "ms");
     verdict(("keystroke to output painted, width 80, " + size).c_str(), n[5], "ms", 30);
 }
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     // a bound on the address space, refused with the message.
     const QString gigaProse = dir.filePath(QStringLiteral("giga.txt"));
     writeFile(gigaProse, prose(64 * kMiB), 16);
-    const Loaded prose1g = loadFresh(gigaProse, 1);
+    const Loaded prose1g = loadFresh(gigaProse, 3);
     verdict("1 GiB of prose, fresh process, to content painted", prose1g.ms, "ms", 1000);
     figure("  its peak RSS", prose1g.peakMiB, "MiB");
     const std::vector<double> typed1g = numbersOf(kKeystrokes, gigaProse, 3);
