@@ -15,24 +15,29 @@ constexpr std::size_t kDetectorPrefix = std::size_t{64} << 10;
 
 } // namespace
 
-std::vector<std::optional<PageCharacters>>
-utf8StagesOf(const std::vector<std::string_view>& shownAsUtf8, bool utf8) {
-    std::vector<std::optional<PageCharacters>> stages;
-    for (auto page = shownAsUtf8.rbegin(); page != shownAsUtf8.rend(); ++page)
-        stages.push_back(pageCharacters(*page));
-    if (utf8)
-        stages.emplace_back();
-    return stages;
+std::string noConverterFailure(std::string_view page) {
+    return "code page " + std::string(page) + ": the C library has no converter for it";
 }
 
-GarblingGuess guessPrefix(std::string_view prefix, const RecodeOptions& options) {
-    const std::vector<std::string_view> pages(options.shownAsUtf8.begin(),
-                                              options.shownAsUtf8.end());
+std::optional<std::string> addUtf8Stages(const std::vector<std::string_view>& shownAsUtf8,
+                                         bool utf8, std::vector<Utf8Stage>& stages) {
+    for (auto page = shownAsUtf8.rbegin(); page != shownAsUtf8.rend(); ++page) {
+        auto encoder = pageEncoder(*page);
+        if (!encoder)
+            return noConverterFailure(*page);
+        stages.push_back(std::move(encoder));
+    }
+    if (utf8)
+        stages.emplace_back();
+    return std::nullopt;
+}
+
+GarblingGuess guessPrefix(std::string_view prefix, const std::vector<Utf8Stage>& stages) {
     std::string bytes(prefix);
-    for (const auto& page : utf8StagesOf(pages, options.fromUtf8)) {
+    for (const Utf8Stage& page : stages) {
         std::string read;
         if (page)
-            appendUtf8AsPage(bytes, true, PageEncoder(*page, true), read);
+            appendUtf8AsPage(bytes, true, *page, read);
         else
             appendUtf8AsCp1251(bytes, true, read);
         bytes = std::move(read);

@@ -14,15 +14,21 @@
 
 namespace vexlora {
 
-// The UTF-8 readings of the input in the order they apply: the pages the text was shown
-// as and saved as UTF-8 (given in the order of those mistakes) undone the last first, then
-// UTF-8 read as Windows-1251 when `utf8`. Names as shownAsPageNames spells them.
-[[nodiscard]] std::vector<std::optional<PageCharacters>>
-utf8StagesOf(const std::vector<std::string_view>& shownAsUtf8, bool utf8);
+// The failure to report for a code page whose converter the C library lacks.
+[[nodiscard]] std::string noConverterFailure(std::string_view page);
 
-// The guess over the first bytes of the input, read as the options read it before the
-// table, with the detector's pick.
-[[nodiscard]] GarblingGuess guessPrefix(std::string_view prefix, const RecodeOptions& options);
+// Adds the UTF-8 readings of the input in the order they apply: the pages the text was
+// shown as and saved as UTF-8 (given in the order of those mistakes) undone the last
+// first, then UTF-8 read as Windows-1251 when `utf8`. Names as shownAsPageNames spells
+// them. Returns the failure to report: a page whose converter the C library lacks.
+[[nodiscard]] std::optional<std::string>
+addUtf8Stages(const std::vector<std::string_view>& shownAsUtf8, bool utf8,
+              std::vector<Utf8Stage>& stages);
+
+// The guess over the first bytes of the input, read through the user's UTF-8 readings
+// first, with the detector's pick.
+[[nodiscard]] GarblingGuess guessPrefix(std::string_view prefix,
+                                        const std::vector<Utf8Stage>& stages);
 
 // One line of --guess: the garbling in words, its repair and the confidence.
 [[nodiscard]] std::string guessLine(const GarblingCandidate& candidate);

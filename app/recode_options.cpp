@@ -358,15 +358,17 @@ Re-code text byte by byte through a table of 256 replacement texts.
 
 With no FILE, or when FILE is -, read standard input. The FILEs are one input,
 decoded through the table, then --caps, then --width, and written to standard
-output. Mandatory arguments to long options are mandatory for short options too.
+output.
 
-The table starts as the Identity set. Table options, applied in the order given:
+Mandatory arguments to long options are mandatory for short options too.
+
+The table starts as the Identity set. Table options, in the order given:
       --preset=SET          a fixed set: identity, blank-controls or
                               blank-controls-keep-breaks
       --layout=upper|lower  the keyboard-layout set (upper: "QWERTY/ЯВЕРТЫ",
                               lower: "qwerty/яверты")
       --substitute=TEXT     the substitution string
-      --set=CODE=TEXT       one entry: CODE 0..255 in decimal, TEXT may be empty
+      --set=CODE=TEXT       one entry: CODE 0..255 (decimal), TEXT may be empty
       --codepage=NAME       re-read text written in code page NAME as
                               Windows-1251 (see --list-codepages; any case);
                               auto: the repair --guess finds, whatever it is
@@ -383,9 +385,9 @@ The table starts as the Identity set. Table options, applied in the order given:
 
 Text:
       --caps=sentences|words  the capitalisation repair of the decoded text
-  -w, --width=N             cut the result into lines of N bytes (0: no cutting)
+  -w, --width=N             cut the result into lines of N bytes (0: none)
       --from-utf8           the input (the FILEs or standard input) is UTF-8,
-                              turned into Windows-1251 before the table reads it
+                              made Windows-1251 before the table reads it
       --to-utf8             the output is UTF-8, and so are the texts of
                               --substitute and --set (wherever it stands)
       --utf8                both --from-utf8 and --to-utf8
@@ -421,6 +423,9 @@ Exit status:
  1  if a file cannot be read or written, or --guess finds no Cyrillic
     letters, or --strict meets a character with no place on the way,
  2  for a bad option or value.
+
+Report bugs to: )" VEXLORA_BUG_ADDRESS R"(
+Vexlora home page: <)" VEXLORA_HOME_PAGE R"(>
 )";
 }
 

@@ -67,9 +67,9 @@ RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& optio
       utf8Output_(options.toUtf8), strict_(options.strict) {
     // Kept apart first, so that the decoders' pointers to them stay valid.
     stageEncoders_.reserve(options.utf8Stages.size());
-    for (const auto& page : options.utf8Stages) {
+    for (const Utf8Stage& page : options.utf8Stages) {
         if (page)
-            stageEncoders_.emplace_back(*page, true);
+            stageEncoders_.push_back(*page);
     }
     std::size_t nextEncoder = 0;
     for (const auto& page : options.utf8Stages)

@@ -18,19 +18,21 @@
 
 namespace vexlora {
 
+// A UTF-8 reading of the input: into the bytes of a page, or into Windows-1251 for none.
+using Utf8Stage = std::optional<PageEncoder>;
+
 struct TextOptions {
     std::optional<CapsMode> caps;
     std::int32_t width = 0; // 0: no cutting
     bool fromUtf8 = false;
     bool toUtf8 = false;
-    // UTF-8 readings of the input before fromUtf8, in the order they apply: each turns
-    // UTF-8 into the bytes of a page (Windows-1251 for none).
-    std::vector<std::optional<PageCharacters>> utf8Stages;
+    // UTF-8 readings of the input before fromUtf8, in the order they apply.
+    std::vector<Utf8Stage> utf8Stages{};
     // The page the output is written in instead of Windows-1251 (not with toUtf8).
-    std::optional<PageCharacters> toCodePage;
+    std::optional<PageCharacters> toCodePage{};
     // The page the table is the set of: what Windows-1251 lacks of it ("?" in the table)
     // reaches UTF-8 or another page's output as the page's own character.
-    std::optional<PageCharacters> tablePage;
+    std::optional<PageCharacters> tablePage{};
     // A character with no place in the output is an error, not a "?".
     bool strict = false;
 };

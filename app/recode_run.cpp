@@ -1,5 +1,6 @@
 #include "recode_run.hpp"
 
+#include "recode_charsets.hpp"
 #include "recode_guess.hpp"
 #include "recode_io.hpp"
 #include "recode_options.hpp"
@@ -92,90 +93,70 @@ class InputFiles {
     std::size_t next_ = 0;
 };
 
-[[nodiscard]] std::optional<std::string> readCharsetFile(const std::string& path,
-                                                         AnsiText& contents) {
-    // Read to the end, so that a pipe, a FIFO or a /proc file gives all it has.
-    FileRead read = readFileToEnd(path);
-    if (read.status != FileRead::Status::Ok)
-        return failure(path, read.error);
-    contents = std::move(read.bytes);
-    return std::nullopt;
-}
-
-[[nodiscard]] std::optional<std::string> saveCharsetFile(const SubstitutionTable& table,
-                                                         const std::string& path) {
-    const FileWrite written = writeFileReplacing(path, writeCharset(table));
-    if (written.status != FileWrite::Status::Ok)
-        return failure(path, written.error);
-    return std::nullopt;
-}
-
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-// Applies the table options in order; `charsets` holds the contents of the
-// --charset files in the same order, `guessed` the garbling --codepage auto repairs.
-// Returns the failure to report, or nothing.
-[[nodiscard]] std::optional<std::string> applyTableActions(const std::vector<TableAction>& actions,
-                                                           const std::vector<AnsiText>& charsets,
-                                                           const Garbling& guessed,
-                                                           SubstitutionTable& table) {
+// Applies the table options in order; `charsets` holds what was read of the
+// --charset files in the same order, `guessed` the garbling --codepage auto
+// repairs, and `saves` receives the --save-charset files, so that a table option
+// that fails leaves every file as it was. Returns the failure to report, or nothing.
+[[nodiscard]] std::optional<std::string>
+applyTableActions(const std::vector<TableAction>& actions,
+                  const std::vector<CharsetReader>& charsets, const Garbling& guessed,
+                  SubstitutionTable& table, std::vector<PendingSave>& saves) {
     std::size_t nextCharset = 0;
     bool repairInTable = false;
-    const auto noConverter = [](std::string_view name) {
-        return "code page " + std::string(name) + ": the C library has no converter for it";
-    };
     for (const TableAction& action : actions) {
-        auto error =
-            std::visit(Overloaded{
-                           [&](const PresetAction& a) -> std::optional<std::string> {
-                               applyPreset(table, a.kind);
-                               return std::nullopt;
-                           },
-                           [&](const LayoutAction& a) -> std::optional<std::string> {
-                               applyLayoutPairs(table, a.lowerCase);
-                               return std::nullopt;
-                           },
-                           [&](const SubstituteAction& a) -> std::optional<std::string> {
-                               applySubstitutionString(table, a.text);
-                               return std::nullopt;
-                           },
-                           [&](const SetEntryAction& a) -> std::optional<std::string> {
-                               setEntry(table, a.code, a.text);
-                               return std::nullopt;
-                           },
-                           [&](const LoadCharsetAction&) -> std::optional<std::string> {
-                               readCharset(table, charsets[nextCharset++]);
-                               return std::nullopt;
-                           },
-                           [&](const SaveCharsetAction& a) -> std::optional<std::string> {
-                               if (repairInTable && !repairIsOneTable(guessed))
-                                   return quotedName(a.path) + ": not saved: the guessed repair (" +
-                                          repairText(guessed) + ") is more than a table";
-                               return saveCharsetFile(table, a.path);
-                           },
-                           [&](const CodePageAction& a) -> std::optional<std::string> {
-                               const bool guess = a.name == kGuessedCodePage;
-                               auto page = guess ? repairTable(guessed) : codePageTable(a.name);
-                               if (!page)
-                                   return noConverter(guess ? describeGarbling(guessed) : a.name);
-                               table = std::move(*page);
-                               repairInTable = guess;
-                               return std::nullopt;
-                           },
-                           [&](const ShownAsAction& a) -> std::optional<std::string> {
-                               const auto reverse = reverseCodePageTable(a.page);
-                               if (!reverse)
-                                   return noConverter(a.page);
-                               putInFront(table, *reverse);
-                               return std::nullopt;
-                           },
-                           [&](const TransliterationAction& a) -> std::optional<std::string> {
-                               table = *transliterationTable(a.scheme);
-                               return std::nullopt;
-                           },
-                       },
-                       action);
+        auto error = std::visit(
+            Overloaded{
+                [&](const PresetAction& a) -> std::optional<std::string> {
+                    applyPreset(table, a.kind);
+                    return std::nullopt;
+                },
+                [&](const LayoutAction& a) -> std::optional<std::string> {
+                    applyLayoutPairs(table, a.lowerCase);
+                    return std::nullopt;
+                },
+                [&](const SubstituteAction& a) -> std::optional<std::string> {
+                    applySubstitutionString(table, a.text);
+                    return std::nullopt;
+                },
+                [&](const SetEntryAction& a) -> std::optional<std::string> {
+                    setEntry(table, a.code, a.text);
+                    return std::nullopt;
+                },
+                [&](const LoadCharsetAction&) -> std::optional<std::string> {
+                    charsets[nextCharset++].applyTo(table);
+                    return std::nullopt;
+                },
+                [&](const SaveCharsetAction& a) -> std::optional<std::string> {
+                    if (repairInTable && !repairIsOneTable(guessed))
+                        return quotedName(a.path) + ": not saved: the guessed repair (" +
+                               repairText(guessed) + ") is more than a table";
+                    return prepareSave(table, a.path, saves);
+                },
+                [&](const CodePageAction& a) -> std::optional<std::string> {
+                    const bool guess = a.name == kGuessedCodePage;
+                    auto page = guess ? repairTable(guessed) : codePageTable(a.name);
+                    if (!page)
+                        return noConverterFailure(guess ? describeGarbling(guessed) : a.name);
+                    table = std::move(*page);
+                    repairInTable = guess;
+                    return std::nullopt;
+                },
+                [&](const ShownAsAction& a) -> std::optional<std::string> {
+                    const auto reverse = reverseCodePageTable(a.page);
+                    if (!reverse)
+                        return noConverterFailure(a.page);
+                    putInFront(table, *reverse);
+                    return std::nullopt;
+                },
+                [&](const TransliterationAction& a) -> std::optional<std::string> {
+                    table = *transliterationTable(a.scheme);
+                    return std::nullopt;
+                },
+            },
+            action);
         if (error)
             return error;
     }
@@ -214,7 +195,8 @@ constexpr std::string_view kNoCyrillic =
 }
 
 // A write that failed, as the user is told of it; nothing is told when the
-// reader of standard output went away (a closed pipe is no news).
+// reader of standard output went away where SIGPIPE is ignored (a closed pipe is
+// no news).
 struct ResultFailure {
     std::optional<std::string> message;
 };
@@ -367,10 +349,10 @@ int runRecoder(const std::vector<std::string>& args) {
 
     // Every file is read or opened before anything is written, so a missing
     // one leaves standard output and the saved charsets untouched.
-    std::vector<AnsiText> charsets;
+    std::vector<CharsetReader> charsets;
     for (const TableAction& action : options.tableActions) {
         if (const auto* load = std::get_if<LoadCharsetAction>(&action)) {
-            if (auto error = readCharsetFile(load->path, charsets.emplace_back())) {
+            if (auto error = loadCharset(load->path, charsets.emplace_back())) {
                 reportError(*error);
                 return kExitFileError;
             }
@@ -395,13 +377,29 @@ int runRecoder(const std::vector<std::string>& args) {
         return kExitFileError;
     }
 
+    // The user's UTF-8 readings come first, then those of the guessed repair.
+    TextOptions text{options.caps, options.width, false, options.toUtf8, {}, {},
+                     {},           options.strict};
+    if (auto error = addUtf8Stages({options.shownAsUtf8.begin(), options.shownAsUtf8.end()},
+                                   options.fromUtf8, text.utf8Stages)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    if (options.toCodePage) {
+        text.toCodePage = pageCharacters(*options.toCodePage);
+        if (!text.toCodePage) {
+            reportError(noConverterFailure(*options.toCodePage));
+            return kExitFileError;
+        }
+    }
+
     // The guess reads a bounded prefix, which the recoding then takes first.
     std::string prefix;
     Garbling guessed;
     if (wantsGuess(parsed)) {
         if (!readPrefix(inputs, prefix))
             return kExitFileError;
-        const GarblingGuess guess = guessPrefix(prefix, options);
+        const GarblingGuess guess = guessPrefix(prefix, text.utf8Stages);
         if (parsed.request == ParsedCommandLine::Request::Guess)
             return printGuess(guess, options.verbose, output);
         // Text without Cyrillic reads the same through every page: the Identity set it is.
@@ -413,19 +411,19 @@ int runRecoder(const std::vector<std::string>& args) {
     }
 
     SubstitutionTable table = identityTable();
-    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table)) {
+    std::vector<PendingSave> saves;
+    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table, saves)) {
         reportError(*error);
         return kExitFileError;
     }
-    // The user's UTF-8 readings come first, then those of the guessed repair.
-    TextOptions text{options.caps, options.width, false, options.toUtf8, {}, {},
-                     {},           options.strict};
-    text.utf8Stages =
-        utf8StagesOf({options.shownAsUtf8.begin(), options.shownAsUtf8.end()}, options.fromUtf8);
-    for (auto& stage : utf8StagesOf(guessed.utf8ShownAs, guessed.utf8))
-        text.utf8Stages.push_back(std::move(stage));
-    if (options.toCodePage)
-        text.toCodePage = pageCharacters(*options.toCodePage);
+    if (auto error = writeSaves(saves)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    if (auto error = addUtf8Stages(guessed.utf8ShownAs, guessed.utf8, text.utf8Stages)) {
+        reportError(*error);
+        return kExitFileError;
+    }
     text.tablePage = tablePageOf(table);
     RecodePipeline pipeline(std::move(table), text);
     return recodeInputs(prefix, inputs, pipeline, output);

@@ -59,6 +59,7 @@ int score(double chance) {
 struct Counts {
     std::size_t bytes = 0;
     std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount> pairs{};
+    std::array<std::array<double, kLetterPairClassCount>, kLetterClassCount> wordStarts{};
     std::array<double, 128> symbols{};
     std::array<std::array<double, 2>, kCaseContextCount> cases{};
 };
@@ -67,12 +68,16 @@ Counts count(const std::string& text) {
     Counts counts;
     counts.bytes = text.size();
     int previous = kLineBreakClass;
+    bool previousStartsWord = false;
     CaseContext context = kSentenceStart;
     forEachCodePoint(text, [&](char32_t codePoint) {
         const int ansi = unicodeToCp1251(codePoint);
         const auto byte = static_cast<unsigned char>(ansi);
         const int current = ansi < 0 ? kLackingClass : letterPairClass(byte);
         counts.pairs[previous][current] += 1;
+        if (previousStartsWord)
+            counts.wordStarts[previous][current] += 1;
+        previousStartsWord = current < kLetterClassCount && startsWord(context);
         if (current == kSymbolClass)
             counts.symbols[byte - 0x80] += 1;
         previous = current;
@@ -84,13 +89,40 @@ Counts count(const std::string& text) {
     return counts;
 }
 
+// Chances by absolute discounting: each pair seen gives up kDiscount of its count, and what
+// a row gives up is shared by `shared`, the chances of the next class with less context.
+template <class Row>
+std::array<double, kLetterPairClassCount>
+discounted(const Row& row, const std::array<double, kLetterPairClassCount>& shared) {
+    constexpr double kDiscount = 0.75;
+    double total = 0, seen = 0;
+    for (const double n : row) {
+        total += n;
+        seen += n > 0;
+    }
+    std::array<double, kLetterPairClassCount> chances{};
+    for (int b = 0; b < kLetterPairClassCount; ++b)
+        chances[b] =
+            b == kLackingClass ? kLackingChance
+            : total == 0
+                ? shared[b]
+                : (std::max(row[b] - kDiscount, 0.0) + kDiscount * seen * shared[b]) / total;
+    return chances;
+}
+
+void printRow(const std::array<double, kLetterPairClassCount>& chances) {
+    std::printf("            {{");
+    for (int b = 0; b < kLetterPairClassCount; ++b)
+        std::printf("%s%d", b == 0 ? "" : ",", score(chances[b]));
+    std::printf("}},\n");
+}
+
 // Writes one LanguageModel initializer.
 void printModel(const std::string& name, const Counts& counts) {
     std::printf("    LanguageModel{\n        \"%s\",\n        {{\n", name.c_str());
-    // Pairs by absolute discounting: each pair seen gives up kDiscount of its count, and
-    // what a class gives up is shared by how common each class is on its own. A class
-    // seen rarely, as the symbols are, is then not followed by every class alike.
-    constexpr double kDiscount = 0.75;
+    // A pair's share falls back on how common the next class is on its own, so that a
+    // class seen rarely, as the symbols are, is not followed by every class alike; after a
+    // letter that starts a word, on the pair anywhere.
     std::array<double, kLetterPairClassCount> alone{};
     double aloneTotal = 0;
     for (const auto& row : counts.pairs) {
@@ -99,24 +131,16 @@ void printModel(const std::string& name, const Counts& counts) {
     }
     for (double& n : alone)
         aloneTotal += n += kUnseen;
-    for (const auto& row : counts.pairs) {
-        double total = 0, seen = 0;
-        for (const double n : row) {
-            total += n;
-            seen += n > 0;
-        }
-        std::printf("            {{");
-        for (int b = 0; b < kLetterPairClassCount; ++b) {
-            const double shared = alone[b] / aloneTotal;
-            const double chance =
-                b == kLackingClass ? kLackingChance
-                : total == 0
-                    ? shared
-                    : (std::max(row[b] - kDiscount, 0.0) + kDiscount * seen * shared) / total;
-            std::printf("%s%d", b == 0 ? "" : ",", score(chance));
-        }
-        std::printf("}},\n");
+    for (double& n : alone)
+        n /= aloneTotal;
+    std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount> pairs{};
+    for (int a = 0; a < kLetterPairClassCount; ++a) {
+        pairs[a] = discounted(counts.pairs[a], alone);
+        printRow(pairs[a]);
     }
+    std::printf("        }},\n        {{\n");
+    for (int a = 0; a < kLetterClassCount; ++a)
+        printRow(discounted(counts.wordStarts[a], pairs[a]));
     std::printf("        }},\n        {");
     double symbolTotal = 0;
     for (int b = 0x80; b < 0x100; ++b) {

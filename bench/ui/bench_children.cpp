@@ -2,9 +2,9 @@
 
 #include "bench_support.hpp"
 
+#include "ui/text_field/line_field.hpp"
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QSlider>
 #include <QTest>
@@ -113,7 +113,7 @@ std::unique_ptr<ProgramUnderTest> opened(const char* file) {
 
 // Median milliseconds of cell 101's edits ('e'), each its text replaced by one key.
 double cellEditMs(ProgramUnderTest& program, int runs) {
-    auto* cell = qobject_cast<QLineEdit*>(program.window().control(101));
+    auto* cell = qobject_cast<LineField*>(program.window().control(101));
     cell->setFocus();
     paintPending();
     int round = 0;
@@ -163,7 +163,7 @@ int typingChild(int argc, char** argv, const char* file, bool whole) {
 int cellEditsChild(int argc, char** argv, const char* file) {
     QApplication application(argc, argv);
     const auto program = opened(file);
-    auto* cell = qobject_cast<QLineEdit*>(program->window().control(101)); // 'e'
+    auto* cell = qobject_cast<LineField*>(program->window().control(101)); // 'e'
     cell->setFocus();
     long afterFirst = 0;
     for (int edit = 0; edit < 100; ++edit) {

@@ -63,8 +63,9 @@ void appendCp1251AsUtf8(std::string_view text, std::string& out);
 // given, is increased by the number of "?" put for what the code page lacks.
 std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out,
                                std::size_t* lost = nullptr);
-// The same into the bytes of another single-byte code page.
+// The same into the bytes of another single-byte code page, with `lacking` for what the
+// page lacks.
 std::size_t appendUtf8AsPage(std::string_view utf8, bool final, const PageEncoder& page,
-                             std::string& out, std::size_t* lost = nullptr);
+                             std::string& out, std::size_t* lost = nullptr, char lacking = '?');
 
 } // namespace vexlora

@@ -22,6 +22,17 @@ PageEncoder::PageEncoder(const PageCharacters& characters, bool latin1Controls)
     std::sort(rare_.begin(), rare_.end());
 }
 
+void PageEncoder::add(char32_t character, unsigned char byte) {
+    if (byteOf(character) >= 0)
+        return;
+    if (character < kDirectCount) {
+        direct_[character] = byte;
+        return;
+    }
+    const std::pair<char32_t, unsigned char> entry(character, byte);
+    rare_.insert(std::lower_bound(rare_.begin(), rare_.end(), entry), entry);
+}
+
 int PageEncoder::byteOfRare(char32_t character) const {
     const auto found = std::lower_bound(rare_.begin(), rare_.end(),
                                         std::pair<char32_t, unsigned char>(character, 0));

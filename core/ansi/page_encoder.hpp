@@ -18,6 +18,8 @@ class PageEncoder {
     // `latin1Controls`: U+0080..U+009F also give their own byte where the page has no
     // other use for it, as Latin-1 readers of Windows-1252 write them.
     explicit PageEncoder(const PageCharacters& characters, bool latin1Controls = false);
+    // Gives `character` the byte too, unless it has one.
+    void add(char32_t character, unsigned char byte);
     // The byte, or -1 when the page lacks the character.
     [[nodiscard]] int byteOf(char32_t character) const {
         if (character < kDirectCount)

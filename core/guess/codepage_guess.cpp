@@ -26,14 +26,18 @@ constexpr double kReverseStepPrior = -3;
 constexpr double kUtf8StepPrior = -3;
 // A character the page of a UTF-8 step lacks cannot have come from a save of text shown
 // in that page.
-constexpr double kLostCharacterPenalty = 8;
+constexpr double kLostCharacterPenalty = 30;
 
 // The scores are sums over characters that take neighbours as independent, so their
-// differences overstate the odds; dividing by this gives confidences that hold.
-constexpr double kTemperature = 1.0;
+// differences overstate the odds; dividing by this gives confidences that hold. Chosen on
+// the half of the bench's held-out samples that it does not measure: at 3, 1 of the 92
+// wrong answers there claims 0.99 or more (a fortune with "╕" typed for "і", which KOI8-U
+// reads as meant), against 12 at 1; 92% of the right ones still do.
+constexpr double kTemperature = 3.0;
 
 // Candidates whose letter pairs alone fall this far below the best full score are out of
-// the running: the case of their letters, which only lowers a score, is not looked at.
+// the running: the case of their letters only lowers a score, and the starts of words
+// raise it by far less than that for a reading so unnatural.
 constexpr double kContentionMargin = 40;
 
 // The readings of each page's two tables.
@@ -118,24 +122,24 @@ struct Candidate {
         const auto encoder = pageEncoder(page);
         if (!encoder)
             continue;
+        // What was shown in a page and saved holds none of the characters it lacks; plain
+        // UTF-8 may hold any, which the letter pairs take as such.
+        const char noCharacter = static_cast<char>(kNoCharacterByte);
         std::string text;
         std::size_t lost = 0;
-        appendUtf8AsPage(bytes, true, *encoder, text, &lost);
+        appendUtf8AsPage(bytes, true, *encoder, text, &lost,
+                         page == kWindows1251 ? noCharacter : '?');
         const double penalty = -kLostCharacterPenalty * static_cast<double>(lost);
-        // Undoing a save as UTF-8 of text shown as Windows-1251 is reading UTF-8.
-        Garbling base;
-        double prior = penalty;
-        if (page == kWindows1251) {
-            base.utf8 = true;
-        } else {
-            base.utf8ShownAs = {page};
-            prior += kUtf8StepPrior;
-        }
         if (isUtf8Text(text)) {
-            Garbling twice{{page}, true, {}, {}};
-            add(twice, utf8ToCp1251(text), penalty + kUtf8StepPrior);
+            std::string read;
+            appendUtf8AsPage(text, true, *pageEncoder(kWindows1251), read, nullptr, noCharacter);
+            add({{page}, true, {}, {}}, std::move(read), penalty + kUtf8StepPrior);
         }
-        add(base, std::move(text), prior);
+        // Undoing a save as UTF-8 of text shown as Windows-1251 is reading UTF-8.
+        if (page == kWindows1251)
+            add({{}, true, {}, {}}, std::move(text), 0);
+        else
+            add({{page}, false, {}, {}}, std::move(text), penalty + kUtf8StepPrior);
     }
     return variants;
 }
@@ -158,8 +162,14 @@ struct Candidate {
         // Twice UTF-8 leaves nothing to be garbled below.
         if (variant.base.utf8 && !variant.base.utf8ShownAs.empty())
             continue;
-        for (const PageTables& page : pages)
-            add(variant, page.name, {}, page.forward, 0);
+        for (const PageTables& page : pages) {
+            // Text of a page shown as that page was shown right: its save as UTF-8 is
+            // plain UTF-8, but for the characters the page lacks, which that reading keeps.
+            const bool shownAsItself = !variant.base.utf8 && !variant.base.utf8ShownAs.empty() &&
+                                       variant.base.utf8ShownAs.back() == page.name;
+            if (!shownAsItself)
+                add(variant, page.name, {}, page.forward, 0);
+        }
         const bool raw = variant.base == Garbling{};
         if (!raw && !(variant.base.utf8 && variant.base.utf8ShownAs.empty()))
             continue;
@@ -216,7 +226,7 @@ GarblingGuess guessGarbling(std::string_view bytes, std::string_view detectorPic
         c.textId = i | std::uint64_t{1} << 63;
         if (c.bound < top - kContentionMargin)
             continue;
-        const LanguageScores cases = caseScores(c.reading, c.variant->bytes);
+        const LanguageScores cases = contextScores(c.reading, c.variant->bytes);
         LanguageScores total{};
         for (std::size_t l = 0; l < kLanguageCount; ++l)
             total[l] = c.pairs[l] + cases[l];
@@ -264,7 +274,7 @@ const GarblingCandidate* closeRival(const GarblingGuess& guess) {
 double letterPairScore(std::string_view cp1251Text) {
     static const Reading identity = readingOf(identityReading());
     const LanguageScores pairs = pairScores(identity, BytePairs(cp1251Text));
-    const LanguageScores cases = caseScores(identity, cp1251Text);
+    const LanguageScores cases = contextScores(identity, cp1251Text);
     LanguageScores total{};
     for (std::size_t l = 0; l < kLanguageCount; ++l)
         total[l] = pairs[l] + cases[l];

@@ -17,21 +17,24 @@ constexpr std::string_view kWindows1251 = "WINDOWS-1251";
 } // namespace
 
 std::string describeGarbling(const Garbling& g) {
-    std::string origin = g.writtenIn.empty() ? std::string(kWindows1251) : std::string(g.writtenIn);
+    const std::string windows1251(kWindows1251);
+    std::string origin = g.writtenIn.empty() ? windows1251 : std::string(g.writtenIn);
     std::vector<std::string> steps;
-    if (g.utf8 && !g.writtenIn.empty())
-        steps.push_back("shown as " + std::string(kWindows1251) + ", saved as UTF-8");
+    // Another page's bytes are read as Windows-1251, unless a UTF-8 step shows them first.
+    if (!g.writtenIn.empty() && (!g.shownAs.empty() || (!g.utf8 && g.utf8ShownAs.empty())))
+        steps.push_back("read as " + windows1251);
+    for (const std::string_view page : g.shownAs)
+        steps.push_back("shown as " + std::string(page) + ", saved as " + windows1251);
+    if (g.utf8 && !g.shownAs.empty())
+        steps.push_back("then converted to UTF-8");
+    else if (g.utf8 && !g.writtenIn.empty())
+        steps.push_back("shown as " + windows1251 + ", saved as UTF-8");
     else if (g.utf8)
         origin = "UTF-8";
-    else if (!g.writtenIn.empty())
-        steps.push_back("read as " + std::string(kWindows1251));
-    for (const std::string_view page : g.shownAs)
-        steps.push_back("shown as " + std::string(page) + ", saved as " +
-                        std::string(kWindows1251));
     for (const std::string_view page : g.utf8ShownAs)
         steps.push_back("shown as " + std::string(page) + ", saved as UTF-8");
     if (steps.empty() && g.utf8)
-        steps.push_back("read as " + std::string(kWindows1251));
+        steps.push_back("read as " + windows1251);
     std::string words = origin;
     for (std::size_t i = 0; i < steps.size(); ++i)
         words += (i == 0 ? " " : ", ") + steps[i];

@@ -18,7 +18,8 @@ struct Garbling {
     std::vector<std::string_view> utf8ShownAs;
     // Under those, the bytes are UTF-8 text, which the repair reads (--from-utf8).
     bool utf8 = false;
-    // The page the text was written in, read as Windows-1251; empty for Windows-1251.
+    // The page the text was written in, empty for Windows-1251: its bytes were read as
+    // Windows-1251, or shown as the first page of the UTF-8 steps.
     std::string_view writtenIn;
     // Then Windows-1251 text shown as these pages and saved as Windows-1251, in order.
     std::vector<std::string_view> shownAs;

@@ -113,4 +113,8 @@ CaseContext nextCaseContext(CaseContext context, CaseRole role) {
     return kAfterOther;
 }
 
+bool startsWord(CaseContext context) {
+    return context != kAfterSmall && context != kAfterInitial && context != kAfterCapitals;
+}
+
 } // namespace vexlora

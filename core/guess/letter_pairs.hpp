@@ -66,11 +66,17 @@ enum CaseRole : unsigned char {
 // The context after a character of role `role` in context `context`.
 [[nodiscard]] CaseContext nextCaseContext(CaseContext context, CaseRole role);
 
+// Whether a letter in this context starts a word rather than going on with one.
+[[nodiscard]] bool startsWord(CaseContext context);
+
 // The statistics of one language, each score 8 times the natural logarithm of a chance.
 struct LanguageModel {
     std::string_view name; // in English, as the bench reports it
     // That class `next` follows class `previous`: pairs[previous][next], never above 0.
     std::array<std::array<std::int8_t, kLetterPairClassCount>, kLetterPairClassCount> pairs;
+    // The same after a letter that starts a word, wordStarts[first][next]: "сн" starts many
+    // words and "чн" none, though "чн" is the commoner pair.
+    std::array<std::array<std::int8_t, kLetterPairClassCount>, kLetterClassCount> wordStarts;
     // That a character of kSymbolClass is the byte 0x80 + i: those seen in real text,
     // such as "©" and "•", score higher than "‚".
     std::array<std::int8_t, 128> symbols;

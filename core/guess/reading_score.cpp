@@ -1,6 +1,7 @@
 #include "core/guess/reading_score.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace vexlora {
 namespace {
@@ -14,7 +15,7 @@ Reading readingOf(const ByteReading& bytes) {
     Reading reading;
     for (int b = 0; b < 256; ++b) {
         const std::int16_t byte = bytes[b];
-        if (byte == kLackingByte) {
+        if (byte == kLackingByte || byte == kNoCharacterByte) {
             reading.classes[b] = kLackingClass;
             reading.symbols[b] = Reading::kNoSymbol;
             reading.roles[b] = kOtherCharacter;
@@ -68,22 +69,39 @@ LanguageScores pairScores(const Reading& reading, const BytePairs& pairs) {
     return scores;
 }
 
-LanguageScores caseScores(const Reading& reading, std::string_view bytes) {
-    // How often a letter of each case stood in each context, then scored per language.
-    std::array<std::array<std::int64_t, 2>, kCaseContextCount> counts{};
+LanguageScores contextScores(const Reading& reading, std::string_view bytes) {
+    // How often a letter of each case stood in each context, and each class followed a
+    // letter that starts a word, then scored per language.
+    std::array<std::array<std::int64_t, 2>, kCaseContextCount> cases{};
+    std::vector<std::int32_t> afterWordStarts(kLetterClassCount * kLetterPairClassCount);
     CaseContext context = kSentenceStart;
+    int wordStart = -1;
     for (const char c : bytes) {
-        const CaseRole role = reading.roles[static_cast<unsigned char>(c)];
+        const auto byte = static_cast<unsigned char>(c);
+        const CaseRole role = reading.roles[byte];
+        const LetterPairClass letterClass = reading.classes[byte];
+        if (wordStart >= 0)
+            ++afterWordStarts[static_cast<std::size_t>(wordStart * kLetterPairClassCount +
+                                                       letterClass)];
+        wordStart = letterClass < kLetterClassCount && startsWord(context) ? letterClass : -1;
         if (role == kSmallLetter || role == kCapitalLetter)
-            ++counts[context][role == kCapitalLetter];
+            ++cases[context][role == kCapitalLetter];
         context = nextCaseContext(context, role);
     }
     LanguageScores scores{};
     for (std::size_t l = 0; l < kLanguageCount; ++l) {
+        const LanguageModel& model = kLanguageModels[l];
         std::int64_t total = 0;
         for (int k = 0; k < kCaseContextCount; ++k)
-            total += counts[k][0] * kLanguageModels[l].cases[k][0] +
-                     counts[k][1] * kLanguageModels[l].cases[k][1];
+            total += cases[k][0] * model.cases[k][0] + cases[k][1] * model.cases[k][1];
+        // The pair scores counted that pair already: what the start of a word changes.
+        for (int first = 0; first < kLetterClassCount; ++first) {
+            for (int next = 0; next < kLetterPairClassCount; ++next) {
+                if (const std::int32_t n = afterWordStarts[static_cast<std::size_t>(
+                        first * kLetterPairClassCount + next)])
+                    total += n * (model.wordStarts[first][next] - model.pairs[first][next]);
+            }
+        }
         scores[l] = static_cast<double>(total) * kNatsPerUnit;
     }
     return scores;

@@ -15,6 +15,9 @@ namespace vexlora {
 // character Windows-1251 lacks.
 using ByteReading = std::array<std::int16_t, 256>;
 inline constexpr std::int16_t kLackingByte = -1;
+// The byte Windows-1251 leaves without a character: read as it, a byte stands for a
+// character Windows-1251 lacks too.
+inline constexpr unsigned char kNoCharacterByte = 0x98;
 
 // What the scores need of each byte as a repair reads it.
 struct Reading {
@@ -49,7 +52,8 @@ using LanguageScores = std::array<double, kLanguageCount>;
 
 // The letter pairs and symbols of a text, from its byte pairs.
 [[nodiscard]] LanguageScores pairScores(const Reading& reading, const BytePairs& pairs);
-// The case of each letter where it stands, walking the text.
-[[nodiscard]] LanguageScores caseScores(const Reading& reading, std::string_view bytes);
+// The case of each letter where it stands, and the letter after one that starts a word,
+// walking the text.
+[[nodiscard]] LanguageScores contextScores(const Reading& reading, std::string_view bytes);
 
 } // namespace vexlora

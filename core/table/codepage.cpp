@@ -26,6 +26,15 @@ constexpr std::array<CodePage, 8> kCodePages = {{
     {"WINDOWS-1252", "WINDOWS-1252", "CP1252", false},
 }};
 
+// A character a later version of a page gives a byte, beside the one the C library's
+// converter gives it: Mac OS 9 put the euro sign where MacCyrillic had the currency sign.
+struct LaterCharacter {
+    std::string_view page;
+    unsigned char byte;
+    char32_t character;
+};
+constexpr std::array<LaterCharacter, 1> kLaterCharacters = {{{"MacCyrillic", 0xFF, U'\u20AC'}}};
+
 [[nodiscard]] bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -144,6 +153,14 @@ std::optional<SubstitutionTable> reverseCodePageTable(std::string_view name) {
         if (saved != '?')
             setEntry(table, saved, std::string(1, static_cast<char>(b)));
     }
+    // What a later version showed goes back too, where it is no other byte's character.
+    for (const LaterCharacter& later : kLaterCharacters) {
+        const int saved = unicodeToCp1251(later.character);
+        if (sameNameIgnoringCase(*canonicalCodePageName(name), later.page) && saved >= 0 &&
+            table.entries[saved] == std::string(1, static_cast<char>(saved)))
+            setEntry(table, static_cast<unsigned char>(saved),
+                     std::string(1, static_cast<char>(later.byte)));
+    }
     return table;
 }
 
@@ -151,7 +168,21 @@ std::optional<PageEncoder> pageEncoder(std::string_view name) {
     const auto characters = pageCharacters(name);
     if (!characters)
         return std::nullopt;
-    return PageEncoder(*characters, *canonicalShownAsName(name) == "WINDOWS-1252");
+    PageEncoder encoder(*characters, *canonicalShownAsName(name) == "WINDOWS-1252");
+    // A byte the page leaves undefined stands for the C1 control of its value; a viewer
+    // that showed it as U+FFFD instead lost it, unless the page has no other such byte.
+    std::vector<unsigned char> undefined;
+    for (int b = 0x80; b < 0xA0; ++b) {
+        if ((*characters)[b] == static_cast<char32_t>(b))
+            undefined.push_back(static_cast<unsigned char>(b));
+    }
+    if (undefined.size() == 1)
+        encoder.add(U'\uFFFD', undefined[0]);
+    for (const LaterCharacter& later : kLaterCharacters) {
+        if (sameNameIgnoringCase(*canonicalShownAsName(name), later.page))
+            encoder.add(later.character, later.byte);
+    }
+    return encoder;
 }
 
 } // namespace vexlora

@@ -44,7 +44,9 @@ namespace vexlora {
 // which stands for every character Windows-1251 lacked.
 [[nodiscard]] std::optional<SubstitutionTable> reverseCodePageTable(std::string_view name);
 
-// The encoder of a page of shownAsPageNames, with Latin-1's controls for WINDOWS-1252.
+// The encoder of text shown as a page of shownAsPageNames and saved as UTF-8: with
+// Latin-1's controls for WINDOWS-1252, and U+FFFD for the one byte WINDOWS-1251 leaves
+// undefined.
 [[nodiscard]] std::optional<PageEncoder> pageEncoder(std::string_view name);
 
 } // namespace vexlora

@@ -4,6 +4,8 @@
 #include "core/files/charset.hpp"
 #include "core/table/codepage.hpp"
 #include "core/table/translit.hpp"
+#include "recode_cli_fixture.hpp"
+#include "support/fifo_writer.hpp"
 #include "support/iconv_text.hpp"
 
 #include <gtest/gtest.h>
@@ -27,122 +29,9 @@
 #include <vector>
 
 using namespace vexlora;
-using vexlora::test::decoded;
-using vexlora::test::encoded;
+using namespace vexlora::test;
 
 namespace {
-
-constexpr const char* kRecoder = VEXLORA_RECODE_PATH;
-constexpr const char* kTryHelp = "Try 'vexlora-recode --help' for more information.";
-
-struct Outcome {
-    int status = -1; // the exit code, or 1000 + the signal that ended it
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-class RecodeCli : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char work[] = "/tmp/vexlora-recode-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(work), nullptr);
-        work_ = work;
-        io_ = work_ + ".io";
-        std::filesystem::create_directory(io_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(work_);
-        std::filesystem::remove_all(io_);
-    }
-
-    [[nodiscard]] std::string path(const std::string& name) const { return work_ + "/" + name; }
-
-    // Runs the recoder in the work folder with `input` on standard input, a
-    // file unless `stdinFd` is given. Standard output goes to a file unless
-    // `stdoutFd` is given; `whileRunning` runs in this process while the recoder
-    // does, `inChild` in the recoder's process just before it starts.
-    Outcome run(const std::vector<std::string>& args, std::string_view input = {},
-                int stdoutFd = -1, const std::function<void()>& whileRunning = {},
-                const std::function<void()>& inChild = {}, int stdinFd = -1) {
-        const std::string in = io_ + "/stdin", out = io_ + "/stdout", err = io_ + "/stderr";
-        writeFile(in, input);
-        std::vector<char*> argv{const_cast<char*>(kRecoder)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int inFd = stdinFd >= 0 ? stdinFd : ::open(in.c_str(), O_RDONLY);
-            const int outFd =
-                stdoutFd >= 0 ? stdoutFd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work_.c_str()) != 0 ||
-                ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
-                ::_exit(126);
-            // The test runner may ignore these; the recoder must not rely on either.
-            ::signal(SIGPIPE, SIG_DFL);
-            ::signal(SIGXFSZ, SIG_DFL);
-            if (inChild)
-                inChild();
-            ::execv(kRecoder, argv.data());
-            ::_exit(127);
-        }
-        if (whileRunning)
-            whileRunning();
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Outcome result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        result.out = stdoutFd >= 0 ? std::string() : readFile(out);
-        result.err = readFile(err);
-        return result;
-    }
-
-    // Runs the recoder with `input` written into a pipe on its standard input.
-    Outcome runPiped(const std::vector<std::string>& args, const std::string& input) {
-        int pipeFds[2];
-        // Close-on-exec, so that the recoder holds the read end only, as its standard input.
-        EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-        return run(
-            args, {}, -1,
-            [&] {
-                ::close(pipeFds[0]);
-                std::string_view rest = input;
-                while (!rest.empty()) {
-                    const ssize_t n = ::write(pipeFds[1], rest.data(), rest.size());
-                    ASSERT_GT(n, 0) << std::strerror(errno);
-                    rest.remove_prefix(static_cast<std::size_t>(n));
-                }
-                ::close(pipeFds[1]);
-            },
-            {}, pipeFds[0]);
-    }
-
-    std::string work_;
-    std::string io_;
-};
 
 struct DecodeCase {
     std::vector<std::string> args;
@@ -275,12 +164,12 @@ TEST_F(RecodeCli, UsesFilesWithOddNamesAsCharsets) {
     const std::string name = "-\xFF odd \"name\".charset";
     SubstitutionTable table = identityTable();
     setEntry(table, 'a', "[a]");
-    writeFile(path(name), writeCharset(table));
+    writeFile(path(name), std::get<AnsiText>(writeCharset(table)));
     const Outcome r = run({"--charset", name, "--save-charset", "--", "--"}, "ab");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "[a]b");
     // "--" as the value of --save-charset is a name, not the end of the options.
-    EXPECT_EQ(readFile(path("--")), writeCharset(table));
+    EXPECT_EQ(readFile(path("--")), std::get<AnsiText>(writeCharset(table)));
 }
 
 struct UsageErrorCase {
@@ -411,10 +300,10 @@ TEST_F(RecodeCli, SavesTheTableAsItStandsAtThatPoint) {
 
     SubstitutionTable expected = identityTable();
     applyLayoutPairs(expected, false);
-    EXPECT_EQ(readFile(path("first")), writeCharset(expected));
+    EXPECT_EQ(readFile(path("first")), std::get<AnsiText>(writeCharset(expected)));
     setEntry(expected, 'a', "several bytes");
     setEntry(expected, 10, "");
-    EXPECT_EQ(readFile(path("second.txt")), writeCharset(expected));
+    EXPECT_EQ(readFile(path("second.txt")), std::get<AnsiText>(writeCharset(expected)));
     // Exactly the names given: no extension is added.
     EXPECT_FALSE(std::filesystem::exists(path("first.charset")));
     EXPECT_FALSE(std::filesystem::exists(path("second.txt.charset")));
@@ -450,6 +339,19 @@ TEST_F(RecodeCli, ShowsHelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: vexlora-recode [OPTION]... [FILE]...\n", 0), 0u);
+    // Each line within 79 columns, as terminals of 80 show it without a wrap; a
+    // character is one column however many bytes of UTF-8 it takes.
+    for (const std::string& line : lines(help.out)) {
+        const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(columns, 79) << line;
+    }
+    // Ending as GNU tools end theirs: where to report bugs, and the home page.
+    const auto helpLines = lines(help.out);
+    ASSERT_GE(helpLines.size(), 2u);
+    EXPECT_EQ(helpLines[helpLines.size() - 2], "Report bugs to: " VEXLORA_BUG_ADDRESS);
+    EXPECT_EQ(helpLines.back(), "Vexlora home page: <" VEXLORA_HOME_PAGE ">");
     EXPECT_EQ(run({"-h"}).out, help.out);
     EXPECT_EQ(run({"--he"}).out, help.out);
     const Outcome version = run({"--version"});
@@ -510,10 +412,9 @@ TEST_F(RecodeCli, WaitsForTheWriterOfAFifo) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     const std::string fifo = path("fifo");
     const Outcome r = run({"fifo"}, {}, -1, [&fifo] {
-        // The recoder is started first: it must be waiting for a writer by now,
-        // and this open fails at once (rather than hangs) when no reader is there.
-        ::usleep(200'000);
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        // The writer comes only once the recoder holds the FIFO open, so a
+        // recoder that took the missing writer for an empty input would print nothing.
+        const int writer = openFifoForWriting(fifo);
         ASSERT_GE(writer, 0) << "no reader on the fifo: " << std::strerror(errno);
         const std::string_view text = "through a fifo";
         EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -523,24 +424,42 @@ TEST_F(RecodeCli, WaitsForTheWriterOfAFifo) {
     EXPECT_EQ(r.out, "through a fifo");
 }
 
-TEST_F(RecodeCli, EndsQuietlyWhenTheReaderGoesAway) {
+TEST_F(RecodeCli, EndsBySigpipeWhenTheReaderGoesAway) {
     writeFile(path("big"), std::string(8 << 20, 'x'));
-    for (const bool readFirst : {false, true}) {
-        SCOPED_TRACE(readFirst ? "reader leaves after a little" : "reader gone before the start");
+    const auto ignoreSigpipe = [] { ::signal(SIGPIPE, SIG_IGN); };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool readFirst;
+        bool ignored; // SIGPIPE ignored by whoever started the recoder
+        int status;
+    } cases[] = {
+        {"reader gone before the start", {"big"}, false, false, 1000 + SIGPIPE},
+        {"reader leaves after a little", {"big"}, true, false, 1000 + SIGPIPE},
+        {"the help to no reader", {"--help"}, false, false, 1000 + SIGPIPE},
+        // Then the failed write says the same, as quietly.
+        {"SIGPIPE ignored, reader gone", {"big"}, false, true, 1},
+        {"SIGPIPE ignored, reader leaves", {"big"}, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         int pipeFds[2];
         // Close-on-exec, so that the recoder holds the write end only, as its standard output.
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-        if (!readFirst)
+        if (!c.readFirst)
             ::close(pipeFds[0]);
-        const Outcome r = run({"big"}, {}, pipeFds[1], [&] {
-            ::close(pipeFds[1]);
-            if (readFirst) {
-                char some[100];
-                EXPECT_GT(::read(pipeFds[0], some, sizeof some), 0);
-                ::close(pipeFds[0]);
-            }
-        });
-        EXPECT_EQ(r.status, 1);
+        const Outcome r = run(
+            c.args, {}, pipeFds[1],
+            [&] {
+                ::close(pipeFds[1]);
+                if (c.readFirst) {
+                    char some[100];
+                    EXPECT_GT(::read(pipeFds[0], some, sizeof some), 0);
+                    ::close(pipeFds[0]);
+                }
+            },
+            c.ignored ? std::function<void()>(ignoreSigpipe) : std::function<void()>());
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "");
     }
 }
@@ -669,6 +588,18 @@ TEST_F(RecodeCli, RepairsUtf8GarblingsWithCodepageAuto) {
     }
 }
 
+TEST_F(RecodeCli, RepairsUtf8ShownAsWindows1251WhereTheViewerPutAReplacementCharacter) {
+    // Shown by a viewer that put U+FFFD for 0x98, the second byte of "И" and "ј".
+    const std::string text = "Иди, Јована, и реци им.\n" + kPoem;
+    const std::string shown = decodedWithReplacement(text);
+    const Outcome guess = run({"--guess"}, shown);
+    EXPECT_EQ(guess.out.rfind("UTF-8 shown as WINDOWS-1251, saved as UTF-8  ", 0), 0u) << guess.out;
+    const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, shown);
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(repaired.out, text);
+    EXPECT_EQ(run({"--shown-as-utf8", "WINDOWS-1251", "--utf8"}, shown).out, text);
+}
+
 TEST_F(RecodeCli, GivesEveryCharacterOfTheCodePage) {
     // Box drawing, a square root and a black square, which Windows-1251 lacks.
     const std::string drawing = "╔═╗ √2 ■ Итог\n║ ║\n╚═╝\n";
@@ -779,7 +710,7 @@ TEST_F(RecodeCli, ReadsCharsetsFromPipesFifosAndProcFilesToTheirEnd) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     const std::string fifo = path("fifo");
     const Outcome fromFifo = run({"--charset", "fifo"}, "A", -1, [&fifo] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const int fd = openFifoForWriting(fifo);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         EXPECT_EQ(::write(fd, "065=Z\r\n", 7), 7);
         ::close(fd);

@@ -38,6 +38,15 @@ inline std::string decoded(const std::string& bytes, const char* page) {
     return converted(bytes, page, "UTF-8");
 }
 
+// Bytes of Windows-1251 shown as characters in UTF-8 by a viewer that shows the one byte
+// the page leaves undefined, 0x98, as U+FFFD, which iconv refuses to.
+inline std::string decodedWithReplacement(const std::string& bytes) {
+    std::string shown;
+    for (const char c : bytes)
+        shown += c == '\x98' ? std::string("\uFFFD") : decoded(std::string(1, c), "WINDOWS-1251");
+    return shown;
+}
+
 // UTF-8 text in `page`, each character the page lacks as "?", as a program that saves
 // what it shows writes it.
 inline std::string encodedOrQuestionMarks(const std::string& utf8, const char* page) {

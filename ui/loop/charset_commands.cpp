@@ -5,7 +5,9 @@
 #include "ui/window/dialogs.hpp"
 
 #include "core/files/charset.hpp"
+#include "core/files/charset_file.hpp"
 #include "core/files/file_io.hpp"
+#include "core/memory/heap_policy.hpp"
 
 namespace vexlora::ui {
 namespace {
@@ -22,7 +24,15 @@ void saveCharsetFile(AppState& app) {
     if (chosen.empty())
         return;
     const std::string name = withCharsetExtension(chosen);
-    const FileWrite written = writeFileReplacing(name, writeCharset(app.session.table()));
+    const auto file = writeCharset(app.session.table());
+    if (const auto* unwritable = std::get_if<UnwritableEntry>(&file)) {
+        // Written anyway, the file would read back into other entries.
+        app.dialogs.showMessage(kErrorTitle,
+                                QStringLiteral("Ошибка записи кода %1\n").arg(unwritable->code) +
+                                    displayedPath(name));
+        return;
+    }
+    const FileWrite written = writeFileReplacing(name, std::get<AnsiText>(file));
     switch (written.status) {
     case FileWrite::Status::Ok:
         break;
@@ -41,17 +51,25 @@ void openCharsetFile(AppState& app) {
     const std::string name = app.dialogs.askOpenFileName();
     if (name.empty())
         return;
-    FileRead read = readFileToEnd(name, kLongestPipeRead);
+    FileRead read;
+    {
+        // What was read goes before the cells take their copies of huge entries.
+        CharsetReader reader;
+        read = readCharsetFile(name, reader, kLongestPipeRead);
+        if (read.status == FileRead::Status::Ok) {
+            SubstitutionTable table = app.session.table();
+            reader.applyTo(table);
+            app.session.setTable(std::move(table));
+        }
+    }
     if (read.status != FileRead::Status::Ok) {
+        // The heap keeps freed blocks for reuse; a long line of a file that failed
+        // is not worth keeping.
+        returnFreedMemory();
         app.dialogs.showMessage(kErrorTitle,
                                 QStringLiteral("Ошибка чтения\n") + displayedPath(name));
         return;
     }
-    SubstitutionTable table = app.session.table();
-    readCharset(table, read.bytes);
-    // The file's bytes go before the cells take their copies of huge entries.
-    read = FileRead{};
-    app.session.setTable(std::move(table));
     showTableCells(app);
 }
 

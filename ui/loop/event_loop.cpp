@@ -5,6 +5,7 @@
 #include "ui/loop/refresh.hpp"
 #include "ui/loop/text_loading.hpp"
 #include "ui/session/busy_cursor.hpp"
+#include "ui/window/accessibility.hpp"
 #include "ui/window/charset_folder.hpp"
 #include "ui/window/dialogs.hpp"
 #include "ui/window/font_list_reading.hpp"
@@ -178,6 +179,7 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     auto application = std::make_unique<QApplication>(argc, argv);
     fonts.wait();
     installQtTranslations(*application);
+    installAccessibility();
     return application;
 }
 

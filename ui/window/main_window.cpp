@@ -131,6 +131,7 @@ void MainWindow::notify(int control, NotificationType type) {
 void MainWindow::createPanes(QWidget* area) {
     inputPane_ = new TextPane(area);
     inputPane_->setGeometry(0, 0, 500, 340);
+    inputPane_->setAccessibleName(QStringLiteral("Исходный текст"));
     number(inputPane_, kInputPane, QStringLiteral("InputPane"));
     connect(inputPane_, &TextPane::edited, this, [this](const PaneText::Change& change) {
         emit raised(Event::inputEditOf({change.pos, change.removed, change.inserted,
@@ -141,6 +142,7 @@ void MainWindow::createPanes(QWidget* area) {
 
     outputPane_ = new TextPane(area);
     outputPane_->setGeometry(500, 0, 500, 340);
+    outputPane_->setAccessibleName(QStringLiteral("Результат"));
     number(outputPane_, kOutputPane, QStringLiteral("OutputPane"));
     connect(outputPane_, &TextPane::edited, this,
             [this] { notify(kOutputPane, NotificationType::TextChange); });
@@ -156,6 +158,7 @@ void MainWindow::createSlider(QWidget* area) {
     // Tick marks at both ends only, as a plain trackbar draws them.
     slider_->setTickPosition(QSlider::TicksBelow);
     slider_->setTickInterval(80);
+    slider_->setAccessibleName(QStringLiteral("Ширина строки"));
     number(slider_, kWidthSlider, QStringLiteral("WidthSlider"));
     // One notification per change of the value. An action that leaves the value as
     // it was (Left at 0) counts all the same, as every action of the slider does: its
@@ -173,29 +176,29 @@ void MainWindow::createSubstitutionField(QWidget* area) {
     substitutionField_->setGeometry(10, 590, 950, 20);
     substitutionField_->setBytes("podst");
     substitutionField_->setToolTip(QStringLiteral("Подстановка"));
+    substitutionField_->setAccessibleName(QStringLiteral("Подстановка"));
     number(substitutionField_, kSubstitutionField, QStringLiteral("SubstitutionField"));
     connect(substitutionField_, &LineField::edited, this,
             [this] { notify(kSubstitutionField, NotificationType::TextChange); });
+    connect(substitutionField_, &LineField::outOfMemory, this,
+            [this] { emit raised(Event{EventKind::OutOfMemory}); });
 }
 
 void MainWindow::createCells(QWidget* area) {
-    cells_ = new CellGrid(area, [this](int code, LineField* cell) {
-        number(cell, code, QStringLiteral("cell%1").arg(code));
+    // The one editor carries the number of the cell it is on.
+    cells_ = new CellGrid(area, [this](int code, LineField* editor) {
+        number(editor, code, QStringLiteral("cell%1").arg(code));
     });
     connect(cells_, &CellGrid::cellEdited, this, [this](int code, const AnsiText& bytes) {
         emit raised(Event::cellEditOf(code, bytes));
     });
+    connect(cells_->editor(), &LineField::outOfMemory, this,
+            [this] { emit raised(Event{EventKind::OutOfMemory}); });
 }
 
 void MainWindow::setCellAfterItsEdit(int code, AnsiText bytes) {
-    QTimer::singleShot(0, this,
-                       [this, code, bytes = std::move(bytes)] { cells_->setText(code, bytes); });
-}
-
-void MainWindow::showCells(const std::array<AnsiText, kCellCount>& cells) {
-    for (int code = 0; code < kCellCount; ++code)
-        if (cells_->text(code) != cells[code])
-            cells_->setText(code, cells[code]);
+    if (cells_->editedCell() == code)
+        cells_->editor()->setBytes(std::move(bytes));
 }
 
 void MainWindow::stopTimer() {
@@ -238,7 +241,7 @@ std::vector<int> MainWindow::controlsInOrder() const {
 
 QWidget* MainWindow::control(int number) const {
     if (number >= 0 && number < kCellCount)
-        return cells_->field(number);
+        return cells_->editorAt(number);
     for (QWidget* widget : controls_)
         if (controlNumberOf(widget) == number)
             return widget;

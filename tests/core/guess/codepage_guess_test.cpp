@@ -161,6 +161,8 @@ TEST(CodePageGuess, LetterPairsPreferNaturalText) {
         {"моя", "моЯ"},
         {"НЕ КУРИТЬ", "НЕ кУРИТЬ"},
         {"Я не", "я не"},
+        // Words start with "сн", not with "чн", the commoner pair.
+        {"Снимите флажок", "Чнимите флажок"},
     };
     for (const auto& [natural, garbled] : pairs) {
         SCOPED_TRACE(natural);

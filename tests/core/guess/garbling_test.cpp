@@ -14,6 +14,7 @@
 
 using namespace vexlora;
 using vexlora::test::decoded;
+using vexlora::test::decodedWithReplacement;
 using vexlora::test::encoded;
 using vexlora::test::encodedOrQuestionMarks;
 using vexlora::test::repaired;
@@ -59,6 +60,9 @@ TEST(Garbling, EachKindIsRepairedBackToTheText) {
         {"UTF-8 shown as Windows-1251, saved as UTF-8",
          decoded(encodedOrQuestionMarks(utf8, "UTF-8"), "WINDOWS-1251"),
          {{"WINDOWS-1251"}, true, {}, {}}},
+        {"Serbian UTF-8 shown as Windows-1251 with U+FFFD for 0x98, saved as UTF-8",
+         decodedWithReplacement(kSerbian),
+         {{"WINDOWS-1251"}, true, {}, {}}},
         {"UTF-8 shown as KOI8-R, saved as UTF-8",
          decoded(utf8, "KOI8-R"),
          {{"KOI8-R"}, true, {}, {}}},
@@ -86,6 +90,9 @@ TEST(Garbling, EachKindIsRepairedBackToTheText) {
     // Where nothing was lost on the way, the text as it was written.
     EXPECT_EQ(repaired(decoded(cp1251, "WINDOWS-1252"), {{"WINDOWS-1252"}, false, {}, {}}), cp1251);
     EXPECT_EQ(repaired(decoded(utf8, "KOI8-R"), {{"KOI8-R"}, true, {}, {}}), cp1251);
+    // U+FFFD stood for the only byte Windows-1251 leaves undefined: "ј" and "И" come back.
+    EXPECT_EQ(repaired(decodedWithReplacement(kSerbian), {{"WINDOWS-1251"}, true, {}, {}}),
+              encoded(kSerbian, "WINDOWS-1251"));
 }
 
 TEST(Garbling, AMailShownAsKoi8AndSavedIsNotTakenForKoi8) {
@@ -97,8 +104,26 @@ TEST(Garbling, AMailShownAsKoi8AndSavedIsNotTakenForKoi8) {
               encoded("Привет, как дела?", "WINDOWS-1251"))
         << describeGarbling(guess.ranked.front().garbling);
     for (const GarblingCandidate& candidate : guess.ranked) {
-        if (candidate.garbling == Garbling{{}, false, "KOI8-R", {}})
+        if (candidate.garbling == Garbling{{}, false, "KOI8-R", {}}) {
             EXPECT_LT(candidate.confidence, 0.5);
+        }
+    }
+}
+
+TEST(Garbling, PlainUtf8WithCharactersThePagesLackStaysUtf8) {
+    // Each was once taken for text of a page shown as that page, or as its near twin, and
+    // saved as UTF-8: readings that lose the marks the page lacks.
+    const char* const texts[] = {
+        "Нажмите “ OK ” для продолжения",
+        "тьківського “ Автоматичне форматування документа",
+        "Број 1, број 2,… су бројчани аргументи који представљају популацију.",
+        "Число ≈ 3,14 → результат",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const GarblingGuess guess = guessGarbling(text);
+        ASSERT_EQ(guess.outcome, GarblingGuess::Outcome::Guessed);
+        EXPECT_EQ(describeGarbling(guess.ranked.front().garbling), "UTF-8 read as WINDOWS-1251");
     }
 }
 
@@ -127,6 +152,15 @@ TEST(Garbling, NamesTheChainAndItsRepair) {
         {{{}, true, "KOI8-R", {}},
          "KOI8-R shown as WINDOWS-1251, saved as UTF-8",
          "--from-utf8 --codepage=KOI8-R"},
+        {{{"WINDOWS-1252"}, false, "KOI8-R", {}},
+         "KOI8-R shown as WINDOWS-1252, saved as UTF-8",
+         "--shown-as-utf8=WINDOWS-1252 --codepage=KOI8-R"},
+        {{{}, true, {}, {"MacCyrillic"}},
+         "WINDOWS-1251 shown as MacCyrillic, saved as WINDOWS-1251, then converted to UTF-8",
+         "--from-utf8 --shown-as=MacCyrillic"},
+        {{{}, false, "CP866", {"KOI8-R"}},
+         "CP866 read as WINDOWS-1251, shown as KOI8-R, saved as WINDOWS-1251",
+         "--codepage=CP866 --shown-as=KOI8-R"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -150,11 +184,18 @@ TEST(Garbling, ReverseSetsPutEachShownCharacterBack) {
                 continue; // undefined in the page, which iconv refuses
             const std::string saved =
                 encodedOrQuestionMarks(decoded(byte, converter.c_str()), "WINDOWS-1251");
-            if (saved != "?")
+            if (saved != "?") {
                 EXPECT_EQ(reverse.entries[static_cast<unsigned char>(saved[0])], byte);
+            }
         }
         EXPECT_EQ(reverse.entries['?'], "?");
     }
+    // "я" shown by a MacCyrillic of Mac OS 9 or later, which has the euro sign at 0xFF where
+    // the C library has the currency sign, goes back too.
+    const SubstitutionTable mac = *reverseCodePageTable("MacCyrillic");
+    EXPECT_EQ(mac.entries[0x88], "\xFF");
+    EXPECT_EQ(mac.entries[0xA4], "\xFF");
+    EXPECT_EQ(pageEncoder("MacCyrillic")->byteOf(U'\u20AC'), 0xFF);
 }
 
 TEST(Garbling, PutInFrontSendsBytesThroughTheFirstTable) {
