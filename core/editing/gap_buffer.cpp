@@ -185,7 +185,9 @@ void GapBuffer::replace(std::size_t pos, std::size_t removed, std::string_view i
         growGap(inserted.size() - removed);
     moveGap(pos);
     gapEnd_ += removed;
-    std::memcpy(store_.data() + gapStart_, inserted.data(), inserted.size());
+    // An empty view may have no bytes at all to point at.
+    if (!inserted.empty())
+        std::memcpy(store_.data() + gapStart_, inserted.data(), inserted.size());
     gapStart_ += inserted.size();
 }
 
