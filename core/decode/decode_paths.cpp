@@ -1,6 +1,7 @@
 #include "core/decode/decode_paths.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace vexlora::decode_paths {
@@ -168,20 +169,24 @@ bool suitsShortEntries(const DecodePlan& plan, std::string_view input) {
 }
 #endif
 
-std::vector<Kernel> availableKernels() {
-    std::vector<Kernel> kernels{kScalarKernel};
+namespace {
+
+constexpr simd::KernelList kKernels{std::to_array<simd::KernelFor<Kernel>>({
+    {simd::InstructionSet::Portable, &kScalarKernel},
 #ifdef VEXLORA_X86_KERNELS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3"))
-        kernels.push_back(kSsse3Kernel);
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back(kAvx2Kernel);
+    {simd::InstructionSet::Ssse3, &kSsse3Kernel},
+    {simd::InstructionSet::Avx2, &kAvx2Kernel},
 #endif
-    return kernels;
+})};
+
+} // namespace
+
+std::vector<Kernel> availableKernels() {
+    return kKernels.available();
 }
 
 const Kernel& bestKernel() {
-    static const Kernel best = availableKernels().back();
+    static const Kernel& best = kKernels.best();
     return best;
 }
 

@@ -2,6 +2,7 @@
 // The decoding kernels behind decodeAppend, one per instruction set. Internal to
 // the core; the tests call every kernel the processor has against the scalar one.
 
+#include "core/simd/kernel_list.hpp"
 #include "core/table/table.hpp"
 
 #include <array>
@@ -109,8 +110,7 @@ struct Kernel {
 // The portable reference; never needs a particular processor.
 extern const Kernel kScalarKernel;
 
-#if defined(__x86_64__) || defined(__i386__)
-#define VEXLORA_X86_KERNELS 1
+#ifdef VEXLORA_X86_KERNELS
 // Only to be run where the processor has the instruction set of the name.
 extern const Kernel kSsse3Kernel;
 extern const Kernel kAvx2Kernel;

@@ -1,6 +1,7 @@
 #include "core/tools/caps_kernels.hpp"
 
 #include "core/ansi/ansi.hpp"
+#include "core/tools/tools.hpp"
 
 #include "support/kernel_tests.hpp"
 
