@@ -140,6 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SubstitutionTable identity = identityTable();
     const AnsiText shown = withNulShown(text);
     FUZZ_REQUIRE(decodeText(identity, text) == shown);
-    FUZZ_REQUIRE(loadedText(identity, text) == shown);
+    FUZZ_REQUIRE(loadedText(identity, text).view() == shown);
     return 0;
 }

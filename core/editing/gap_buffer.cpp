@@ -18,15 +18,14 @@ constexpr std::size_t kMaxGap = std::size_t{1} << 20;
 
 } // namespace
 
-void GapBuffer::assign(std::string text) {
+void GapBuffer::assign(TextMemory text) {
     store_ = std::move(text);
     gapStart_ = gapEnd_ = store_.size();
 }
 
-std::string GapBuffer::takeMemory() {
-    std::string memory = std::move(store_);
+TextMemory GapBuffer::takeMemory() {
+    TextMemory memory = std::move(store_);
     memory.clear();
-    store_.clear();
     gapStart_ = gapEnd_ = 0;
     return memory;
 }
@@ -143,14 +142,17 @@ void GapBuffer::growGap(std::size_t needed) {
     const std::size_t tail = store_.size() - gapEnd_;
     // A text taken over with spare capacity grows its gap in place.
     if (tail == 0 && store_.capacity() >= gapStart_ + grown) {
-        store_.resize(gapStart_ + grown);
+        store_.setSize(gapStart_ + grown);
         gapEnd_ = store_.size();
         return;
     }
-    std::string larger(size() + grown, '\0');
-    std::memcpy(larger.data(), store_.data(), gapStart_);
-    std::memcpy(larger.data() + gapStart_ + grown, store_.data() + gapEnd_, tail);
-    store_.swap(larger);
+    // The larger block's gap is left unwritten: the text is copied in and nothing more.
+    TextMemory larger;
+    char* const bytes = larger.reserveBlock(size() + grown);
+    std::memcpy(bytes, store_.data(), gapStart_);
+    std::memcpy(bytes + gapStart_ + grown, store_.data() + gapEnd_, tail);
+    larger.setSize(size() + grown);
+    store_ = std::move(larger);
     gapEnd_ = gapStart_ + grown;
 }
 

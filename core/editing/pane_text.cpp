@@ -35,7 +35,7 @@ void checkSize(std::size_t size) {
 
 } // namespace
 
-void PaneText::setText(std::string text) {
+void PaneText::setText(TextMemory text) {
     checkSize(text.size());
     GapBuffer bytes(std::move(text));
     LineIndex lines;
@@ -45,8 +45,8 @@ void PaneText::setText(std::string text) {
     textSet();
 }
 
-std::string PaneText::setText(std::string text, std::size_t pos, std::size_t removed,
-                              std::size_t inserted) {
+TextMemory PaneText::setText(TextMemory text, std::size_t pos, std::size_t removed,
+                             std::size_t inserted) {
     checkSize(text.size());
     GapBuffer bytes(std::move(text));
     lines_.replaced(bytes, pos, removed, inserted);

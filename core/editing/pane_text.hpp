@@ -40,16 +40,17 @@ inline constexpr std::size_t kTabWidth = 8;
 
 class PaneText {
   public:
-    // The program's side: replaces the whole text and forgets the history. The caret
-    // and the anchor stay where they were as far as the new text reaches. Throws
-    // (std::bad_alloc, std::length_error) and changes nothing when the text cannot be held.
-    void setText(std::string text);
+    // The program's side: replaces the whole text, taking its memory over, and forgets the
+    // history. The caret and the anchor stay where they were as far as the new text reaches.
+    // Throws (std::bad_alloc, std::length_error) and changes nothing when the text cannot be
+    // held.
+    void setText(TextMemory text);
     // The same for a text that differs from the current one only in that the
     // `removed` bytes at pos became `inserted` bytes: the index of lines follows
     // the change instead of being built anew. Returns the old text's memory, emptied,
     // for the next text to be made in.
-    [[nodiscard]] std::string setText(std::string text, std::size_t pos, std::size_t removed,
-                                      std::size_t inserted);
+    [[nodiscard]] TextMemory setText(TextMemory text, std::size_t pos, std::size_t removed,
+                                     std::size_t inserted);
 
     // A number no other state of any pane's text in the process has had, so that
     // equal revisions mean equal bytes; 0 is the empty text a pane starts with.

@@ -44,10 +44,10 @@ void rememberOutputSource(AppState& app) {
 
 // The input decoded through the table, then cut at the slider's width, made in
 // `memory` where it can be.
-[[nodiscard]] AnsiText outputFor(AppState& app, const GapBuffer& input, AnsiText memory = {}) {
+[[nodiscard]] TextMemory outputFor(AppState& app, const GapBuffer& input, TextMemory memory = {}) {
     decodeText(app.table, input.front(), input.back(), memory);
     if (const int width = app.window.sliderPosition(); width != 0)
-        return wrapLines(memory, width);
+        return wrapLines(memory.view(), width);
     return memory;
 }
 
@@ -70,7 +70,7 @@ bool refreshOutput(AppState& app) {
     return false;
 }
 
-bool replaceInput(AppState& app, AnsiText input) {
+bool replaceInput(AppState& app, TextMemory input) {
     try {
         PaneText newInput;
         newInput.setText(std::move(input));

@@ -80,21 +80,21 @@ void TextPane::setBytes(AnsiText bytes) {
     horizontalScrollBar()->setValue(0);
 }
 
-AnsiText TextPane::showBytes(AnsiText bytes) {
+TextMemory TextPane::showBytes(TextMemory bytes) {
     // Only the lines between the common head and tail of the two texts are indexed anew.
     const GapBuffer& now = text_.bytes();
-    const std::size_t head = now.commonPrefix(bytes);
+    const std::size_t head = now.commonPrefix(bytes.view());
     if (head == now.size() && head == bytes.size()) {
         bytes.clear();
         return bytes;
     }
-    const std::size_t tail = now.commonSuffix(bytes, head);
+    const std::size_t tail = now.commonSuffix(bytes.view(), head);
     const std::size_t removed = now.size() - head - tail;
     const std::size_t inserted = bytes.size() - head - tail;
     const int line = firstVisibleLine();
     const int column = horizontalScrollBar()->value();
     const std::size_t lines = text_.lineCount();
-    AnsiText memory = text_.setText(std::move(bytes), head, removed, inserted);
+    TextMemory memory = text_.setText(std::move(bytes), head, removed, inserted);
     const std::size_t first = text_.lineOf(head);
     const std::size_t last = text_.lineOf(head + inserted);
     for (std::size_t touched = first; touched <= last; ++touched)

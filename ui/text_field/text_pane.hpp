@@ -7,6 +7,7 @@
 
 #include "core/ansi/ansi.hpp"
 #include "core/editing/pane_text.hpp"
+#include "core/memory/text_memory.hpp"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ class TextPane : public QAbstractScrollArea {
     // changes nothing when the text is the same. Throws as setBytes does. Returns
     // memory no longer needed (the old text's, or that of `bytes` when they were
     // the same), emptied, for the next text to be made in.
-    [[nodiscard]] AnsiText showBytes(AnsiText bytes);
+    [[nodiscard]] TextMemory showBytes(TextMemory bytes);
     // Takes over a text made ready beforehand, as setBytes does or, with
     // `keepPlace`, as showBytes does; raises no notification.
     void take(PaneText&& text, bool keepPlace) noexcept;

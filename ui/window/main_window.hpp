@@ -9,6 +9,7 @@
 #include "ui/text_field/text_pane.hpp"
 
 #include "core/ansi/ansi.hpp"
+#include "core/memory/text_memory.hpp"
 
 #include <QMainWindow>
 
@@ -41,10 +42,10 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] std::uint64_t inputRevision() const { return inputPane_->text().revision(); }
     [[nodiscard]] std::uint64_t outputRevision() const { return outputPane_->text().revision(); }
     // Keeps the first visible line; nothing happens when the text is the same.
-    void showOutput(AnsiText bytes) { outputSpare_ = outputPane_->showBytes(std::move(bytes)); }
+    void showOutput(TextMemory bytes) { outputSpare_ = outputPane_->showBytes(std::move(bytes)); }
     // Memory the output pane no longer needs, for its next text to be made in: the
     // refreshes of a large text then reuse the same blocks instead of fresh ones.
-    [[nodiscard]] AnsiText takeOutputMemory() { return std::move(outputSpare_); }
+    [[nodiscard]] TextMemory takeOutputMemory() { return std::move(outputSpare_); }
     // Both panes' new texts, made ready beforehand, so that this cannot fail: the
     // input as setInputText puts it, the output as showOutput does.
     void takeTexts(PaneText&& input, PaneText&& output) noexcept {
@@ -105,7 +106,7 @@ class MainWindow : public QMainWindow {
 
     TextPane* inputPane_ = nullptr;
     TextPane* outputPane_ = nullptr;
-    AnsiText outputSpare_;
+    TextMemory outputSpare_;
     QSlider* slider_ = nullptr;
     LineField* substitutionField_ = nullptr;
     CellGrid* cells_ = nullptr;

@@ -408,6 +408,16 @@ TEST(DecodeInParts, GivesWhatOneThreadGives) {
             AnsiText out = "head";
             appendDecodedInParts(plan, {front, back}, parts, out);
             EXPECT_EQ(out, expected) << named.name << ", " << parts << " parts";
+            // A string's memory becomes a block the threads write at once; a block with room
+            // is written where it stands.
+            TextMemory memory(std::string("head"));
+            appendDecodedInParts(plan, {front, back}, parts, memory);
+            EXPECT_EQ(memory.view(), expected) << named.name << ", " << parts << " parts";
+            const char* const block = memory.data();
+            memory.setSize(4);
+            appendDecodedInParts(plan, {front, back}, parts, memory);
+            EXPECT_EQ(memory.view(), expected) << named.name << ", " << parts << " parts again";
+            EXPECT_EQ(memory.data(), block);
         }
     }
 }

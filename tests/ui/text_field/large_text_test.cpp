@@ -45,7 +45,7 @@ class LargeTextTest : public QObject {
         ProgramFixture f;
         f.command(CommandId::LowerLayout);
         loadTextFile(f.app(), path);
-        const AnsiText input = loadedText(f.app().table, bytes.toStdString());
+        const AnsiText input(loadedText(f.app().table, bytes.toStdString()).view());
         QCOMPARE(f.window.inputText(), input);
         QCOMPARE(f.window.outputText(), decodeText(f.app().table, input));
         QVERIFY(!f.window.grab().isNull());
