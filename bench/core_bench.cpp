@@ -304,11 +304,11 @@ void registerAll() {
         timed((std::string("decodeText/string/") + t.name).c_str(), decodeTextString, t.table);
         timed((std::string("decodeAppend/") + t.name).c_str(), decodeAppendReused, t.table);
         timed((std::string("decodeAppend64k/") + t.name).c_str(), decodeAppendChunked, t.table);
-        for (const decode_paths::Kernel& kernel : decode_paths::availableKernels())
+        for (const decode_paths::Kernel& kernel : decode_paths::kernels().available())
             timed((std::string("kernel/") + kernel.name + "/" + t.name).c_str(), decodeKernel,
                   t.table, kernel);
     }
-    for (const caps_kernels::Kernel& kernel : caps_kernels::availableKernels()) {
+    for (const caps_kernels::Kernel& kernel : caps_kernels::kernels().available()) {
         const std::string suffix = std::string("/") + kernel.name;
         timed(("capitalise/sentences" + suffix).c_str(), capitalise, CapsMode::Sentences, kernel);
         timed(("capitalise/words" + suffix).c_str(), capitalise, CapsMode::Words, kernel);

@@ -75,7 +75,7 @@ void requireDecoded(const SubstitutionTable& table, std::string_view text, const
 void requireEveryKernelAgrees(const SubstitutionTable& table, std::string_view text,
                               const AnsiText& decoded) {
     const decode_paths::DecodePlan plan(table);
-    for (const decode_paths::Kernel& kernel : decode_paths::availableKernels()) {
+    for (const decode_paths::Kernel& kernel : decode_paths::kernels().available()) {
         FUZZ_REQUIRE(kernel.decodedSize(plan, text) == decoded.size());
         AnsiText out(decoded.size() + decode_paths::kOutputSlack, '\0');
         kernel.decodeInto(plan, text, out.data());

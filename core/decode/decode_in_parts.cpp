@@ -33,7 +33,7 @@ SizedPieces piecesOf(std::initializer_list<std::string_view> inputs) {
 }
 
 void sizeInParts(const DecodePlan& plan, std::size_t parts, SizedPieces& sized) {
-    const Kernel& kernel = bestKernel();
+    const Kernel& kernel = kernels().best();
     // Part k takes the pieces from firstOf(k) up to firstOf(k + 1).
     const auto firstOf = [&](std::size_t part) { return part * sized.pieces.size() / parts; };
     runInParts(parts, [&](std::size_t part) {
@@ -70,7 +70,7 @@ void decodeIntoItsRoom(const DecodePlan& plan, std::string_view piece, std::size
     std::size_t tailSize = 0;
     const std::size_t tail = exactTailStart(plan, piece, tailSize);
     if (tail > 0)
-        bestKernel().decodeInto(plan, piece.substr(0, tail), out);
+        kernels().best().decodeInto(plan, piece.substr(0, tail), out);
     decodeExactly(plan, piece.substr(tail), out + (size - tailSize));
 }
 
@@ -80,7 +80,7 @@ void decodePieces(const DecodePlan& plan, const SizedPieces& sized, std::size_t 
     if (parts == 1) {
         // Each piece's slack is overwritten by the next.
         for (std::size_t at = 0; at < count; ++at) {
-            bestKernel().decodeInto(plan, sized.pieces[at], room);
+            kernels().best().decodeInto(plan, sized.pieces[at], room);
             room += sized.sizes[at];
         }
         return;

@@ -1,7 +1,6 @@
 #include "core/decode/decode_paths.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace vexlora::decode_paths {
@@ -169,25 +168,15 @@ bool suitsShortEntries(const DecodePlan& plan, std::string_view input) {
 }
 #endif
 
-namespace {
-
-constexpr simd::KernelList kKernels{std::to_array<simd::KernelFor<Kernel>>({
-    {simd::InstructionSet::Portable, &kScalarKernel},
+const simd::KernelList<Kernel>& kernels() {
+    static const simd::KernelList<Kernel> list{
+        {simd::InstructionSet::Portable, &kScalarKernel},
 #ifdef VEXLORA_X86_KERNELS
-    {simd::InstructionSet::Ssse3, &kSsse3Kernel},
-    {simd::InstructionSet::Avx2, &kAvx2Kernel},
+        {simd::InstructionSet::Ssse3, &kSsse3Kernel},
+        {simd::InstructionSet::Avx2, &kAvx2Kernel},
 #endif
-})};
-
-} // namespace
-
-std::vector<Kernel> availableKernels() {
-    return kKernels.available();
-}
-
-const Kernel& bestKernel() {
-    static const Kernel& best = kKernels.best();
-    return best;
+    };
+    return list;
 }
 
 } // namespace vexlora::decode_paths

@@ -147,11 +147,8 @@ void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::str
 void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::string_view> inputs,
                           std::size_t parts, TextMemory& out);
 
-// The kernels this processor can run, the scalar one first.
-[[nodiscard]] std::vector<Kernel> availableKernels();
-
-// The fastest of the available kernels, chosen once.
-[[nodiscard]] const Kernel& bestKernel();
+// The kernels this processor can run, the scalar one first and the fastest last.
+[[nodiscard]] const simd::KernelList<Kernel>& kernels();
 
 // The scalar steps, shared by the vector kernels for the blocks they cannot do.
 [[nodiscard]] inline std::size_t sumLengths(const DecodePlan& plan, const unsigned char* in,

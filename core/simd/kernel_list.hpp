@@ -1,8 +1,8 @@
 #pragma once
 // The kernels of one job, one per instruction set, and the choice among them at run time.
 
-#include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -23,31 +23,23 @@ template <typename Kernel> struct KernelFor {
     const Kernel* kernel;
 };
 
-// A job's kernels, the portable one first and each faster than those before it.
-template <typename Kernel, std::size_t Count> class KernelList {
+// A job's kernels that this processor runs, chosen once from all of them, which come the
+// portable one first and each faster than those before it.
+template <typename Kernel> class KernelList {
   public:
-    constexpr explicit KernelList(const std::array<KernelFor<Kernel>, Count>& kernels)
-        : kernels_(kernels) {}
-
-    // The kernels this processor runs, in the list's order.
-    [[nodiscard]] std::vector<Kernel> available() const {
-        std::vector<Kernel> runnable;
-        for (const KernelFor<Kernel>& entry : kernels_)
+    explicit KernelList(std::initializer_list<KernelFor<Kernel>> all) {
+        for (const KernelFor<Kernel>& entry : all)
             if (processorRuns(entry.set))
-                runnable.push_back(*entry.kernel);
-        return runnable;
+                available_.push_back(*entry.kernel);
     }
 
+    // In the list's order: the portable one first.
+    [[nodiscard]] const std::vector<Kernel>& available() const { return available_; }
     // The last of them: the fastest this processor runs.
-    [[nodiscard]] const Kernel& best() const {
-        for (std::size_t k = Count; k-- > 1;)
-            if (processorRuns(kernels_[k].set))
-                return *kernels_[k].kernel;
-        return *kernels_[0].kernel;
-    }
+    [[nodiscard]] const Kernel& best() const { return available_.back(); }
 
   private:
-    std::array<KernelFor<Kernel>, Count> kernels_;
+    std::vector<Kernel> available_;
 };
 
 } // namespace vexlora::simd

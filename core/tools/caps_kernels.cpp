@@ -2,8 +2,6 @@
 
 #include "core/ansi/ansi.hpp"
 
-#include <array>
-
 namespace vexlora::caps_kernels {
 namespace {
 
@@ -35,25 +33,15 @@ std::size_t scalarRepair(CapsMode mode, bool& raise, std::string_view text, char
 
 const Kernel kScalarKernel{"scalar", scalarRepair};
 
-namespace {
-
-constexpr simd::KernelList kKernels{std::to_array<simd::KernelFor<Kernel>>({
-    {simd::InstructionSet::Portable, &kScalarKernel},
+const simd::KernelList<Kernel>& kernels() {
+    static const simd::KernelList<Kernel> list{
+        {simd::InstructionSet::Portable, &kScalarKernel},
 #ifdef VEXLORA_X86_KERNELS
-    {simd::InstructionSet::Ssse3, &kSsse3Kernel},
-    {simd::InstructionSet::Avx2, &kAvx2Kernel},
+        {simd::InstructionSet::Ssse3, &kSsse3Kernel},
+        {simd::InstructionSet::Avx2, &kAvx2Kernel},
 #endif
-})};
-
-} // namespace
-
-std::vector<Kernel> availableKernels() {
-    return kKernels.available();
-}
-
-const Kernel& bestKernel() {
-    static const Kernel& best = kKernels.best();
-    return best;
+    };
+    return list;
 }
 
 } // namespace vexlora::caps_kernels

@@ -29,10 +29,7 @@ extern const Kernel kSsse3Kernel;
 extern const Kernel kAvx2Kernel;
 #endif
 
-// The kernels this processor can run, the scalar one first.
-[[nodiscard]] std::vector<Kernel> availableKernels();
-
-// The fastest of the available kernels, chosen once.
-[[nodiscard]] const Kernel& bestKernel();
+// The kernels this processor can run, the scalar one first and the fastest last.
+[[nodiscard]] const simd::KernelList<Kernel>& kernels();
 
 } // namespace vexlora::caps_kernels
