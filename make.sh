@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-freefont-ttf desktop-file-utils dpkg-dev file librsvg2-bin groff-base time xvfb
-          qt6-translations-l10n libfontconfig-dev
+          qt6-translations-l10n libfontconfig-dev libxcb1-dev
           libuchardet-dev
           fonts-liberation2
           lintian appstream)
@@ -68,8 +68,11 @@ case "${1:-}" in
         QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$JOBS"
         ;;
     bench)
-        # The fortunes are the real text the code page guess is measured on.
-        install_missing fortunes-ru
+        # The fortunes and LibreOffice's translations are the real text the guess is measured
+        # on, beside the detectors it is compared with.
+        install_missing fortunes-ru gettext uchardet python3-chardet python3-charset-normalizer \
+            libreoffice-l10n-ru libreoffice-l10n-uk libreoffice-l10n-be libreoffice-l10n-bg \
+            libreoffice-l10n-sr libreoffice-l10n-mk
         configure build -DVEXLORA_BENCH=ON
         shift
         exec bench/run.sh build "$@"

@@ -18,12 +18,14 @@ std::string detectorCharset(std::string_view bytes) {
     return uchardet_get_charset(detector.get());
 }
 
-std::string_view detectedCodePage(std::string_view bytes) {
+std::string_view detectedCharset(std::string_view bytes) {
     // The detector's names that are neither our names nor their aliases.
     constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kOtherNames = {{
         {"MAC-CYRILLIC", "MacCyrillic"},
     }};
     const std::string charset = detectorCharset(bytes);
+    if (charset == "UTF-8")
+        return "UTF-8";
     for (const auto& [theirs, ours] : kOtherNames) {
         if (charset == theirs)
             return ours;

@@ -10,8 +10,8 @@ namespace vexlora {
 // The detector's own name for the charset of the bytes, empty when it cannot tell.
 [[nodiscard]] std::string detectorCharset(std::string_view bytes);
 
-// The detector's charset as supportedCodePageNames spells it, or empty when it is
-// none of those pages.
-[[nodiscard]] std::string_view detectedCodePage(std::string_view bytes);
+// The detector's charset as supportedCodePageNames spells it, or "UTF-8", or empty when
+// it is none of those.
+[[nodiscard]] std::string_view detectedCharset(std::string_view bytes);
 
 } // namespace vexlora

@@ -3,10 +3,9 @@
 #include <csignal>
 
 int main(int argc, char** argv) {
-    // A reader that goes away then shows up as a failed write, which ends the
-    // recoder quietly with its own status instead of a signal; past a file-size
-    // limit a write fails with EFBIG, reported as any other failed write.
-    std::signal(SIGPIPE, SIG_IGN);
+    // SIGPIPE keeps its disposition: a reader of standard output that goes away
+    // ends the recoder by the signal, as it ends any filter in a pipeline. Past a
+    // file-size limit a write fails with EFBIG, reported as any other failed write.
     std::signal(SIGXFSZ, SIG_IGN);
     return vexlora::runRecoder({argv + (argc > 0 ? 1 : 0), argv + argc});
 }

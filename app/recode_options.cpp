@@ -29,14 +29,20 @@ enum LongOnly : int {
     kFromUtf8,
     kGuess,
     kVerbose,
+    kShownAs,
+    kShownAsUtf8,
+    kToCodePage,
+    kStrict,
 };
 
-constexpr std::array<option, 20> kLongOptions = {{
+constexpr std::array<option, 24> kLongOptions = {{
     {"preset", required_argument, nullptr, kPreset},
     {"layout", required_argument, nullptr, kLayout},
     {"substitute", required_argument, nullptr, kSubstitute},
     {"set", required_argument, nullptr, kSet},
     {"codepage", required_argument, nullptr, kCodePage},
+    {"shown-as", required_argument, nullptr, kShownAs},
+    {"shown-as-utf8", required_argument, nullptr, kShownAsUtf8},
     {"translit", required_argument, nullptr, kTranslit},
     {"charset", required_argument, nullptr, 'c'},
     {"save-charset", required_argument, nullptr, kSaveCharset},
@@ -45,6 +51,8 @@ constexpr std::array<option, 20> kLongOptions = {{
     {"utf8", no_argument, nullptr, kUtf8},
     {"to-utf8", no_argument, nullptr, kToUtf8},
     {"from-utf8", no_argument, nullptr, kFromUtf8},
+    {"to-codepage", required_argument, nullptr, kToCodePage},
+    {"strict", no_argument, nullptr, kStrict},
     {"output", required_argument, nullptr, 'o'},
     {"guess", no_argument, nullptr, kGuess},
     {"verbose", no_argument, nullptr, kVerbose},
@@ -96,6 +104,17 @@ constexpr int kFileArgument = 1;
     if (count > 1)
         return joined({"option ", quoted(arg), " is ambiguous; possibilities:", matches});
     return joined({"unrecognized option ", quoted(arg)});
+}
+
+// The valid-arguments lines of code page names, each with its alias.
+[[nodiscard]] std::string pageList(const std::vector<std::string_view>& names) {
+    std::string valid;
+    for (const std::string_view name : names) {
+        valid += joined({"\n  - ", quoted(name)});
+        if (const std::string_view alias = codePageAlias(name); !alias.empty())
+            valid += joined({", ", quoted(alias)});
+    }
+    return valid;
 }
 
 [[nodiscard]] std::string invalidArgument(std::string_view value, std::string_view option,
@@ -167,7 +186,7 @@ std::optional<std::string> applyValue(int option, std::string_view value, Recode
             SetEntryAction{static_cast<unsigned char>(*code), AnsiText(value.substr(equals + 1))});
         return std::nullopt;
     }
-    case kCodePage: {
+    case kCodePage:
         if (sameIgnoringAsciiCase(value, kGuessedCodePage)) {
             options.tableActions.emplace_back(CodePageAction{std::string(kGuessedCodePage)});
             return std::nullopt;
@@ -176,15 +195,27 @@ std::optional<std::string> applyValue(int option, std::string_view value, Recode
             options.tableActions.emplace_back(CodePageAction{std::string(*name)});
             return std::nullopt;
         }
-        std::string valid;
-        for (const std::string_view name : supportedCodePageNames()) {
-            valid += joined({"\n  - ", quoted(name)});
-            if (const std::string_view alias = codePageAlias(name); !alias.empty())
-                valid += joined({", ", quoted(alias)});
+        return invalidArgument(value, "--codepage",
+                               pageList(supportedCodePageNames()) +
+                                   joined({"\n  - ", quoted(kGuessedCodePage), " (guessed)"}));
+    case kShownAs:
+        if (const auto name = canonicalCodePageName(value)) {
+            options.tableActions.emplace_back(ShownAsAction{std::string(*name)});
+            return std::nullopt;
         }
-        valid += joined({"\n  - ", quoted(kGuessedCodePage), " (guessed)"});
-        return invalidArgument(value, "--codepage", valid);
-    }
+        return invalidArgument(value, "--shown-as", pageList(supportedCodePageNames()));
+    case kShownAsUtf8:
+        if (const auto name = canonicalShownAsName(value)) {
+            options.shownAsUtf8.emplace_back(*name);
+            return std::nullopt;
+        }
+        return invalidArgument(value, "--shown-as-utf8", pageList(shownAsPageNames()));
+    case kToCodePage:
+        if (const auto name = canonicalCodePageName(value)) {
+            options.toCodePage = std::string(*name);
+            return std::nullopt;
+        }
+        return invalidArgument(value, "--to-codepage", pageList(supportedCodePageNames()));
     case kTranslit: {
         const auto names = transliterationNames();
         if (std::find(names.begin(), names.end(), value) == names.end()) {
@@ -303,6 +334,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         case kVerbose:
             options.verbose = true;
             continue;
+        case kStrict:
+            options.strict = true;
+            continue;
         default:
             if (auto error = applyValue(got, optarg, options))
                 return fail(std::move(*error));
@@ -310,6 +344,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     for (int i = optind; i < argc; ++i)
         options.files.emplace_back(argv[i]);
+    if (options.toUtf8 && options.toCodePage)
+        return fail("the output is either UTF-8 or a code page: --to-codepage cannot go with "
+                    "--to-utf8 or --utf8");
     if (options.toUtf8)
         convertOptionTexts(options);
     return parsed;
@@ -321,18 +358,24 @@ Re-code text byte by byte through a table of 256 replacement texts.
 
 With no FILE, or when FILE is -, read standard input. The FILEs are one input,
 decoded through the table, then --caps, then --width, and written to standard
-output. Mandatory arguments to long options are mandatory for short options too.
+output.
 
-The table starts as the Identity set. Table options, applied in the order given:
+Mandatory arguments to long options are mandatory for short options too.
+
+The table starts as the Identity set. Table options, in the order given:
       --preset=SET          a fixed set: identity, blank-controls or
                               blank-controls-keep-breaks
       --layout=upper|lower  the keyboard-layout set (upper: "QWERTY/ЯВЕРТЫ",
                               lower: "qwerty/яверты")
       --substitute=TEXT     the substitution string
-      --set=CODE=TEXT       one entry: CODE 0..255 in decimal, TEXT may be empty
+      --set=CODE=TEXT       one entry: CODE 0..255 (decimal), TEXT may be empty
       --codepage=NAME       re-read text written in code page NAME as
                               Windows-1251 (see --list-codepages; any case);
-                              auto: the code page --guess finds
+                              auto: the repair --guess finds, whatever it is
+      --shown-as=NAME       undo Windows-1251 text shown as code page NAME and
+                              saved as Windows-1251: the bytes go back through
+                              that before the table so far (given twice, it
+                              undoes two such mistakes, in the order made)
       --translit=SCHEME     write the Russian letters in Latin: icao (ICAO
                               Doc 9303, as in passports), ala-lc, gost-52535,
                               gost-7034 or gost-16876
@@ -342,20 +385,29 @@ The table starts as the Identity set. Table options, applied in the order given:
 
 Text:
       --caps=sentences|words  the capitalisation repair of the decoded text
-  -w, --width=N             cut the result into lines of N bytes (0: no cutting)
+  -w, --width=N             cut the result into lines of N bytes (0: none)
       --from-utf8           the input (the FILEs or standard input) is UTF-8,
-                              turned into Windows-1251 before the table reads it
+                              made Windows-1251 before the table reads it
       --to-utf8             the output is UTF-8, and so are the texts of
                               --substitute and --set (wherever it stands)
       --utf8                both --from-utf8 and --to-utf8
-                            Characters Windows-1251 lacks become "?".
+      --shown-as-utf8=NAME  the input is text shown as code page NAME (or
+                              WINDOWS-1252) and saved as UTF-8: it becomes
+                              NAME's bytes again, before --from-utf8
+      --to-codepage=NAME    write the output in code page NAME
+                            A code-page set gives all of its page's characters
+                            to UTF-8 and other pages; a character with no
+                            place on the way becomes "?", and the count of
+                            them is told on standard error
+      --strict              such a character is an error instead
   -o, --output=FILE         write the result to FILE instead, replacing FILE
                               only once the result is complete
 
 Finding the code page:
-      --guess               print the most likely code page of the input (its
+      --guess               print the most likely garbling of the input (its
                               first 256 KiB, as the table would read it), its
-                              bundled charset file and a confidence
+                              repair (a bundled charset file or options) and a
+                              confidence; two when neither clearly wins
       --verbose             with --guess, every code page, best first; with
                               --codepage=auto, the guess on standard error
   -l, --list-codepages      list the code page names with their aliases
@@ -368,9 +420,12 @@ Charset files are always Windows-1251 bytes.
 
 Exit status:
  0  if OK,
- 1  if a file cannot be read or written, or --guess or --codepage=auto finds
-    UTF-8 text, or --guess finds no Cyrillic letters,
+ 1  if a file cannot be read or written, or --guess finds no Cyrillic
+    letters, or --strict meets a character with no place on the way,
  2  for a bad option or value.
+
+Report bugs to: )" VEXLORA_BUG_ADDRESS R"(
+Vexlora home page: <)" VEXLORA_HOME_PAGE R"(>
 )";
 }
 

@@ -43,6 +43,13 @@ struct CodePageAction {
     bool operator==(const CodePageAction&) const = default;
 };
 
+// Undo Windows-1251 text shown as the page and saved as Windows-1251: every byte first
+// goes back through the page's reverse set, then through the table so far.
+struct ShownAsAction {
+    std::string page; // as supportedCodePageNames spells it
+    bool operator==(const ShownAsAction&) const = default;
+};
+
 struct TransliterationAction {
     std::string scheme; // one of transliterationNames
     bool operator==(const TransliterationAction&) const = default;
@@ -54,7 +61,7 @@ inline constexpr std::string_view kGuessedCodePage = "auto";
 // One table option; they are applied in the order given.
 using TableAction =
     std::variant<PresetAction, LayoutAction, SubstituteAction, SetEntryAction, LoadCharsetAction,
-                 SaveCharsetAction, CodePageAction, TransliterationAction>;
+                 SaveCharsetAction, CodePageAction, ShownAsAction, TransliterationAction>;
 
 struct RecodeOptions {
     std::vector<TableAction> tableActions;
@@ -64,6 +71,13 @@ struct RecodeOptions {
     bool fromUtf8 = false;
     // The output, and so the texts of --substitute and --set, are UTF-8.
     bool toUtf8 = false;
+    // Pages the input was shown as and then saved as UTF-8, in the order of those
+    // mistakes, as shownAsPageNames spells them: undone the last first, before fromUtf8.
+    std::vector<std::string> shownAsUtf8;
+    // The page the output is written in, as supportedCodePageNames spells it.
+    std::optional<std::string> toCodePage;
+    // A character with no place in the output is an error.
+    bool strict = false;
     bool verbose = false;
     // Where the result goes instead of standard output.
     std::optional<std::string> output;

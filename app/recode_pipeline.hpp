@@ -1,28 +1,46 @@
 #pragma once
 // The recoder's text path over input that arrives in pieces: UTF-8 in, decode,
-// capitalise, wrap, UTF-8 out. Every stage carries its state from one piece to
-// the next, so the result does not depend on where the input is cut.
+// capitalise, wrap, UTF-8 or a code page out. Every stage carries its state from one
+// piece to the next, so the result does not depend on where the input is cut.
 
+#include "core/ansi/page_encoder.hpp"
+#include "core/ansi/utf8_stream.hpp"
 #include "core/decode/decode.hpp"
 #include "core/tools/tools.hpp"
-#include "core/ansi/utf8_stream.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vexlora {
+
+// A UTF-8 reading of the input: into the bytes of a page, or into Windows-1251 for none.
+using Utf8Stage = std::optional<PageEncoder>;
 
 struct TextOptions {
     std::optional<CapsMode> caps;
     std::int32_t width = 0; // 0: no cutting
     bool fromUtf8 = false;
     bool toUtf8 = false;
+    // UTF-8 readings of the input before fromUtf8, in the order they apply.
+    std::vector<Utf8Stage> utf8Stages{};
+    // The page the output is written in instead of Windows-1251 (not with toUtf8).
+    std::optional<PageCharacters> toCodePage{};
+    // The page the table is the set of: what Windows-1251 lacks of it ("?" in the table)
+    // reaches UTF-8 or another page's output as the page's own character.
+    std::optional<PageCharacters> tablePage{};
+    // A character with no place in the output is an error, not a "?".
+    bool strict = false;
 };
 
 using OutputSink = std::function<void(std::string_view)>;
+
+// Thrown by a strict pipeline at the first character with no place in the output.
+struct LostCharacter {};
 
 class RecodePipeline {
   public:
@@ -36,21 +54,37 @@ class RecodePipeline {
     void feed(std::string_view input, const OutputSink& sink);
     // Ends the input: flushes an unfinished UTF-8 character and the last line.
     void finish(const OutputSink& sink);
+    // How many characters had no place on the way and became "?".
+    [[nodiscard]] std::size_t lost() const;
 
   private:
+    void readInput(std::string_view input, bool final, const OutputSink& sink);
     void recodeAnsi(std::string_view ansi, const OutputSink& sink);
     void emit(std::string_view text, const OutputSink& sink);
+    void encodeSlowly(std::string_view text);
+    void count(std::size_t before);
 
     std::size_t bytesPerStep_;
+    // For the bytes whose entry stands for a character Windows-1251 lacks, that character;
+    // the decoded text holds 0x98 for it, and `pending_` the characters in their order.
+    // Set while the decoder is made, so declared before it.
+    std::array<char32_t, 256> placeholder_{};
+    bool anyPlaceholder_ = false;
     TableDecoder decoder_;
-    std::optional<Utf8Decoder> utf8Input_;
+    std::vector<PageEncoder> stageEncoders_;
+    // The UTF-8 readings of the input, in the order they apply.
+    std::vector<Utf8Decoder> utf8Input_;
     std::optional<Capitaliser> capitaliser_;
     std::optional<LineWrapper> wrapper_;
     bool utf8Output_;
+    std::optional<PageEncoder> pageOutput_;
+    bool strict_;
+    std::deque<char32_t> pending_;
+    std::size_t lostOutput_ = 0;
     // Reused from step to step so that streaming allocates once.
-    AnsiText ansi_;
+    std::vector<std::string> stageText_;
     AnsiText decoded_;
-    std::string utf8_;
+    std::string encoded_;
 };
 
 } // namespace vexlora

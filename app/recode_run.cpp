@@ -1,14 +1,14 @@
 #include "recode_run.hpp"
 
-#include "charset_detector.hpp"
+#include "recode_charsets.hpp"
+#include "recode_guess.hpp"
 #include "recode_io.hpp"
 #include "recode_options.hpp"
 #include "recode_pipeline.hpp"
 
 #include "core/files/charset.hpp"
-#include "core/table/codepage.hpp"
-#include "core/guess/codepage_guess.hpp"
 #include "core/files/file_io.hpp"
+#include "core/table/codepage.hpp"
 #include "core/table/translit.hpp"
 
 #include <algorithm>
@@ -27,9 +27,6 @@ namespace {
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
 // How much of the input a guess reads; kept and recoded first by --codepage auto.
 constexpr std::size_t kGuessPrefix = std::size_t{256} << 10;
-// The detector keeps what it is given and takes half a second for a MiB, while it
-// only matters between nearly equal readings, which short texts give.
-constexpr std::size_t kDetectorPrefix = std::size_t{64} << 10;
 constexpr std::string_view kStandardInput = "standard input";
 
 struct InputFile {
@@ -96,35 +93,19 @@ class InputFiles {
     std::size_t next_ = 0;
 };
 
-[[nodiscard]] std::optional<std::string> readCharsetFile(const std::string& path,
-                                                         AnsiText& contents) {
-    // Read to the end, so that a pipe, a FIFO or a /proc file gives all it has.
-    FileRead read = readFileToEnd(path);
-    if (read.status != FileRead::Status::Ok)
-        return failure(path, read.error);
-    contents = std::move(read.bytes);
-    return std::nullopt;
-}
-
-[[nodiscard]] std::optional<std::string> saveCharsetFile(const SubstitutionTable& table,
-                                                         const std::string& path) {
-    const FileWrite written = writeFileReplacing(path, writeCharset(table));
-    if (written.status != FileWrite::Status::Ok)
-        return failure(path, written.error);
-    return std::nullopt;
-}
-
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-// Applies the table options in order; `charsets` holds the contents of the
-// --charset files in the same order, `guessed` the page --codepage auto stands
-// for. Returns the failure to report, or nothing.
-[[nodiscard]] std::optional<std::string> applyTableActions(const std::vector<TableAction>& actions,
-                                                           const std::vector<AnsiText>& charsets,
-                                                           std::string_view guessed,
-                                                           SubstitutionTable& table) {
+// Applies the table options in order; `charsets` holds what was read of the
+// --charset files in the same order, `guessed` the garbling --codepage auto
+// repairs, and `saves` receives the --save-charset files, so that a table option
+// that fails leaves every file as it was. Returns the failure to report, or nothing.
+[[nodiscard]] std::optional<std::string>
+applyTableActions(const std::vector<TableAction>& actions,
+                  const std::vector<CharsetReader>& charsets, const Garbling& guessed,
+                  SubstitutionTable& table, std::vector<PendingSave>& saves) {
     std::size_t nextCharset = 0;
+    bool repairInTable = false;
     for (const TableAction& action : actions) {
         auto error = std::visit(
             Overloaded{
@@ -145,17 +126,29 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
                     return std::nullopt;
                 },
                 [&](const LoadCharsetAction&) -> std::optional<std::string> {
-                    readCharset(table, charsets[nextCharset++]);
+                    charsets[nextCharset++].applyTo(table);
                     return std::nullopt;
                 },
-                [&](const SaveCharsetAction& a) { return saveCharsetFile(table, a.path); },
+                [&](const SaveCharsetAction& a) -> std::optional<std::string> {
+                    if (repairInTable && !repairIsOneTable(guessed))
+                        return quotedName(a.path) + ": not saved: the guessed repair (" +
+                               repairText(guessed) + ") is more than a table";
+                    return prepareSave(table, a.path, saves);
+                },
                 [&](const CodePageAction& a) -> std::optional<std::string> {
-                    const std::string_view name = a.name == kGuessedCodePage ? guessed : a.name;
-                    auto page = codePageTable(name);
+                    const bool guess = a.name == kGuessedCodePage;
+                    auto page = guess ? repairTable(guessed) : codePageTable(a.name);
                     if (!page)
-                        return "code page " + std::string(name) +
-                               ": the C library has no converter for it";
+                        return noConverterFailure(guess ? describeGarbling(guessed) : a.name);
                     table = std::move(*page);
+                    repairInTable = guess;
+                    return std::nullopt;
+                },
+                [&](const ShownAsAction& a) -> std::optional<std::string> {
+                    const auto reverse = reverseCodePageTable(a.page);
+                    if (!reverse)
+                        return noConverterFailure(a.page);
+                    putInFront(table, *reverse);
                     return std::nullopt;
                 },
                 [&](const TransliterationAction& a) -> std::optional<std::string> {
@@ -181,28 +174,9 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
     return false;
 }
 
-// One line of --guess: the page, its bundled charset file and the confidence.
-[[nodiscard]] std::string guessLine(const CodePageCandidate& candidate) {
-    std::string file;
-    for (const char c : candidate.name)
-        file += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    char confidence[16];
-    std::snprintf(confidence, sizeof confidence, "%.2f", candidate.confidence);
-    return std::string(candidate.name) + "  " + file + ".charset  " + confidence;
-}
-
-// Why nothing was guessed, or nothing for a guess.
-[[nodiscard]] std::optional<std::string> unguessed(const CodePageGuess& guess) {
-    switch (guess.outcome) {
-    case CodePageGuess::Outcome::NoCyrillicLetters:
-        return "no Cyrillic letters in the input, so no code page to tell";
-    case CodePageGuess::Outcome::Utf8Text:
-        return "the input is UTF-8 text, none of the code pages (see --from-utf8)";
-    case CodePageGuess::Outcome::Guessed:
-        break;
-    }
-    return std::nullopt;
-}
+// Why nothing was guessed.
+constexpr std::string_view kNoCyrillic =
+    "no Cyrillic letters in the input, so no code page to tell";
 
 // Standard output's failure, as coreutils say it.
 [[nodiscard]] std::string writeError(int error) {
@@ -221,7 +195,8 @@ template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 }
 
 // A write that failed, as the user is told of it; nothing is told when the
-// reader of standard output went away (a closed pipe is no news).
+// reader of standard output went away where SIGPIPE is ignored (a closed pipe is
+// no news).
 struct ResultFailure {
     std::optional<std::string> message;
 };
@@ -296,13 +271,6 @@ class ResultOutput {
     return true;
 }
 
-// The guess over the prefix as the table reads it, so after --from-utf8.
-[[nodiscard]] CodePageGuess guessFromPrefix(std::string_view prefix, bool fromUtf8) {
-    const std::string converted = fromUtf8 ? utf8ToCp1251(prefix) : std::string();
-    const std::string_view bytes = fromUtf8 ? std::string_view(converted) : prefix;
-    return guessCodePage(bytes, detectedCodePage(bytes.substr(0, kDetectorPrefix)));
-}
-
 // Writes the whole text and finishes the output.
 [[nodiscard]] int writeResult(std::string_view text, ResultOutput& output) {
     try {
@@ -319,19 +287,12 @@ class ResultOutput {
     return kExitSuccess;
 }
 
-// What --guess prints: the best page, or every page with --verbose.
-[[nodiscard]] int printGuess(const CodePageGuess& guess, bool verbose, ResultOutput& output) {
-    if (const auto reason = unguessed(guess)) {
-        reportError(*reason);
+[[nodiscard]] int printGuess(const GarblingGuess& guess, bool verbose, ResultOutput& output) {
+    if (guess.outcome == GarblingGuess::Outcome::NoCyrillicLetters) {
+        reportError(kNoCyrillic);
         return kExitFileError;
     }
-    std::string lines;
-    for (const CodePageCandidate& candidate : guess.ranked) {
-        lines += guessLine(candidate) + "\n";
-        if (!verbose)
-            break;
-    }
-    return writeResult(lines, output);
+    return writeResult(guessReport(guess, verbose), output);
 }
 
 // Streams `prefix`, then the rest of the inputs, through the pipeline to the output.
@@ -355,7 +316,13 @@ class ResultOutput {
         if (failed.message)
             reportError(*failed.message);
         return kExitFileError;
+    } catch (const LostCharacter&) {
+        reportError("a character has no place on the way (--strict): the output stops here");
+        return kExitFileError;
     }
+    if (const std::size_t lost = pipeline.lost(); lost > 0)
+        reportError(std::to_string(lost) + (lost == 1 ? " character" : " characters") +
+                    " had no place on the way and became \"?\"");
     return writeResult({}, output);
 }
 
@@ -382,10 +349,10 @@ int runRecoder(const std::vector<std::string>& args) {
 
     // Every file is read or opened before anything is written, so a missing
     // one leaves standard output and the saved charsets untouched.
-    std::vector<AnsiText> charsets;
+    std::vector<CharsetReader> charsets;
     for (const TableAction& action : options.tableActions) {
         if (const auto* load = std::get_if<LoadCharsetAction>(&action)) {
-            if (auto error = readCharsetFile(load->path, charsets.emplace_back())) {
+            if (auto error = loadCharset(load->path, charsets.emplace_back())) {
                 reportError(*error);
                 return kExitFileError;
             }
@@ -410,37 +377,55 @@ int runRecoder(const std::vector<std::string>& args) {
         return kExitFileError;
     }
 
+    // The user's UTF-8 readings come first, then those of the guessed repair.
+    TextOptions text{options.caps, options.width, false, options.toUtf8, {}, {},
+                     {},           options.strict};
+    if (auto error = addUtf8Stages({options.shownAsUtf8.begin(), options.shownAsUtf8.end()},
+                                   options.fromUtf8, text.utf8Stages)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    if (options.toCodePage) {
+        text.toCodePage = pageCharacters(*options.toCodePage);
+        if (!text.toCodePage) {
+            reportError(noConverterFailure(*options.toCodePage));
+            return kExitFileError;
+        }
+    }
+
     // The guess reads a bounded prefix, which the recoding then takes first.
     std::string prefix;
-    std::string_view guessed = "WINDOWS-1251";
+    Garbling guessed;
     if (wantsGuess(parsed)) {
         if (!readPrefix(inputs, prefix))
             return kExitFileError;
-        const CodePageGuess guess = guessFromPrefix(prefix, options.fromUtf8);
+        const GarblingGuess guess = guessPrefix(prefix, text.utf8Stages);
         if (parsed.request == ParsedCommandLine::Request::Guess)
             return printGuess(guess, options.verbose, output);
-        switch (guess.outcome) {
-        case CodePageGuess::Outcome::Utf8Text:
-            reportError(*unguessed(guess));
-            return kExitFileError;
-        case CodePageGuess::Outcome::NoCyrillicLetters:
-            // Such text reads the same through every page: the Identity set it is.
-            break;
-        case CodePageGuess::Outcome::Guessed:
-            guessed = guess.ranked.front().name;
+        // Text without Cyrillic reads the same through every page: the Identity set it is.
+        if (guess.outcome == GarblingGuess::Outcome::Guessed) {
+            guessed = guess.ranked.front().garbling;
             if (options.verbose)
                 reportError("guessed " + guessLine(guess.ranked.front()));
-            break;
         }
     }
 
     SubstitutionTable table = identityTable();
-    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table)) {
+    std::vector<PendingSave> saves;
+    if (auto error = applyTableActions(options.tableActions, charsets, guessed, table, saves)) {
         reportError(*error);
         return kExitFileError;
     }
-    RecodePipeline pipeline(std::move(table),
-                            {options.caps, options.width, options.fromUtf8, options.toUtf8});
+    if (auto error = writeSaves(saves)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    if (auto error = addUtf8Stages(guessed.utf8ShownAs, guessed.utf8, text.utf8Stages)) {
+        reportError(*error);
+        return kExitFileError;
+    }
+    text.tablePage = tablePageOf(table);
+    RecodePipeline pipeline(std::move(table), text);
     return recodeInputs(prefix, inputs, pipeline, output);
 }
 

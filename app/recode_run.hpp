@@ -11,8 +11,9 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFileError = 1;
 inline constexpr int kExitUsage = 2;
 
-// The arguments are those after the program name. Expects SIGPIPE to be
-// ignored, so that a reader that goes away shows up as EPIPE.
+// The arguments are those after the program name. A reader of standard output
+// that goes away ends the process by SIGPIPE, or, where the signal is ignored,
+// ends the run quietly with kExitFileError.
 [[nodiscard]] int runRecoder(const std::vector<std::string>& args);
 
 } // namespace vexlora

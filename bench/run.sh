@@ -138,6 +138,25 @@ median_spread() {
     awk '{ v[NR] = $1 } END { printf "%d %d %d\n", v[int((NR + 1) / 2)], v[1], v[NR] }'
 }
 
+# Runs each NAME's command of the caller's associative array `commands` RUNS times, every
+# command in turn so that the load on the machine falls on all alike, and sets the caller's
+# `stats[NAME]` to "median min max" of its wall times in ms:
+#   time_in_turn RUNS NAME...
+time_in_turn() {
+    local runs=$1 name r
+    shift
+    local -A times=()
+    for ((r = 0; r < runs; ++r)); do
+        for name in "$@"; do
+            # shellcheck disable=SC2086
+            times[$name]+="$(wall_times 1 ${commands[$name]}) "
+        done
+    done
+    for name in "$@"; do
+        stats[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | sed '/^$/d' | sort -n | median_spread)
+    done
+}
+
 # One figure: NAME, KIND and GOAL (max: at most GOAL times the reference's time; min: at
 # least GOAL times as fast as the reference; none: no goal), then "median min max" of the
 # reference and of the command; prints the medians, spreads and the verdict.
@@ -200,17 +219,8 @@ stage_costs() {
         names+=(translit)
         commands[translit]="$recode --charset $translit $in"
     fi
-    local -A times=()
-    for ((r = 0; r < runs; ++r)); do
-        for name in "${names[@]}"; do
-            # shellcheck disable=SC2086
-            times[$name]+="$(wall_times 1 ${commands[$name]}) "
-        done
-    done
     local -A stats=()
-    for name in "${names[@]}"; do
-        stats[$name]=$(tr ' ' '\n' <<<"${times[$name]}" | sed '/^$/d' | sort -n | median_spread)
-    done
+    time_in_turn "$runs" "${names[@]}"
     report_ratio "--caps sentences / plain" max 1.5 "${stats[plain]}" "${stats[caps-sentences]}"
     report_ratio "--caps words / plain" max 1.5 "${stats[plain]}" "${stats[caps-words]}"
     report_ratio "--width 80 / plain" max 1.2 "${stats[plain]}" "${stats[width-80]}"
@@ -231,18 +241,33 @@ stage_costs() {
     fi
 }
 
-# The code page guess on real Russian text: Debian's fortunes-ru (installed by make.sh bench).
-guess_benchmark() {
+# The guess reads a bounded prefix: --guess on the whole 256 MiB against its goal of 50 ms, and
+# --codepage auto against naming the page, in KOI8-R and in UTF-8; every command in turn.
+guess_costs() {
+    local runs=7
     echo
-    echo "== Code page guess: fortunes-ru in samples of 32 characters and whole paragraphs, share read right"
-    local fortunes=/usr/share/games/fortunes/ru
-    if [ ! -d "$fortunes" ]; then
-        echo "skipped: $fortunes is missing (apt-get install fortunes-ru)"
-        return
-    fi
-    # The fortune files themselves, without their indexes and UTF-8 links.
-    find "$fortunes" -type f ! -name '*.dat' -print0 | sort -z |
-        xargs -0 "$build/bench/guess/guess_bench"
+    echo "== Whole process: the guess on 256 MiB to /dev/null, median (min..max) of $runs"
+    local koi8=$work/input-koi8.txt in8=$work/input-utf8.txt
+    iconv -f WINDOWS-1251 -t KOI8-R "$work/input.txt" >"$koi8"
+    cmp -s <("$recode" --codepage auto "$koi8") <("$recode" --codepage KOI8-R "$koi8") ||
+        { echo "--codepage auto and --codepage KOI8-R differ on KOI8-R text" >&2; return 1; }
+    cmp -s <("$recode" --codepage auto "$in8") <("$recode" --from-utf8 "$in8") ||
+        { echo "--codepage auto and --from-utf8 differ on UTF-8 text" >&2; return 1; }
+    local names=(guess auto-koi8 named-koi8 auto-utf8 named-utf8)
+    local -A commands=(
+        [guess]="$recode --guess $koi8"
+        [auto-koi8]="$recode --codepage auto $koi8"
+        [named-koi8]="$recode --codepage KOI8-R $koi8"
+        [auto-utf8]="$recode --codepage auto $in8"
+        [named-utf8]="$recode --from-utf8 $in8"
+    )
+    local -A stats=()
+    time_in_turn "$runs" "${names[@]}"
+    read -r median low high <<<"${stats[guess]}"
+    printf '%-34s %6d ms (%d..%d): goal at most 50 ms, %s\n' "--guess" "$median" "$low" "$high" \
+        "$( ((median <= 50)) && echo met || echo MISSED)"
+    report_ratio "--codepage auto / KOI8-R" max 1.2 "${stats[named-koi8]}" "${stats[auto-koi8]}"
+    report_ratio "--codepage auto / --from-utf8" max 1.2 "${stats[named-utf8]}" "${stats[auto-utf8]}"
 }
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -251,8 +276,13 @@ if [[ -x $recode ]]; then
     make_inputs
     process_comparison
     stage_costs
+    guess_costs
 else
     echo "skipped the whole-process figures: $recode is not built"
 fi
-guess_benchmark
+
+# Every language and garbling kind, beside uchardet, chardet and charset-normalizer.
+echo
+echo "== Code page guess: LibreOffice's Calc, Writer and Impress translations and fortunes-ru, share given back right"
+/usr/bin/python3 "$(dirname "$0")/guess/garbling_bench.py" "$recode" 300
 "$(dirname "$0")/ui/run_window_bench.sh" "$build"

@@ -1,7 +1,12 @@
 // Decoding and wrapping with a table and a width taken from the input.
 // Input layout: width selector, entry count, then per entry a code, a length
-// and its bytes; what remains is the text. Every decoding kernel the processor
-// has is checked, not only the one decodeText picks.
+// and its bytes, then a byte that places cuts; what remains is the text. Every
+// decoding kernel the processor has is checked, not only the one decodeText picks.
+//
+// With VEXLORA_FUZZ_THREADED=1 in the environment, the text is repeated to 2 MiB
+// and more (the cut byte says how much more, up to 3 MiB), the sizes decoded on
+// several threads, and a large text appended to another or held in two pieces must
+// decode to the repeated decoding of the text itself.
 
 #include "core/decode/decode.hpp"
 #include "core/decode/decode_paths.hpp"
@@ -10,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 using namespace vexlora;
@@ -109,14 +116,63 @@ AnsiText withNulShown(std::string_view text) {
     return out;
 }
 
+// The piece `copies` times, doubled up rather than added one copy at a time.
+std::string repeated(std::string_view piece, std::size_t copies) {
+    const std::size_t size = piece.size() * copies;
+    std::string out;
+    out.reserve(size);
+    if (copies > 0)
+        out.append(piece);
+    while (out.size() < size)
+        out.append(out, 0, std::min(out.size(), size - out.size()));
+    return out;
+}
+
+// Large texts are decoded by several threads, each into its own room of the output: both
+// ways in give the single-threaded decoding of the text, repeated as the text was.
+void requireThreadedDecoding(const SubstitutionTable& table, std::string_view text,
+                             unsigned char sizeSeed) {
+    if (text.empty())
+        return;
+    const std::size_t size = (std::size_t{2} << 20) + std::size_t{sizeSeed} * (4 << 10);
+    const std::size_t copies = size / text.size();
+    const std::string_view rest = text.substr(0, size % text.size());
+    const std::string large = repeated(text, copies).append(rest);
+    const AnsiText once = decodeText(table, text);
+    requireDecoded(table, text, once);
+    const AnsiText expected = repeated(once, copies).append(decodeText(table, rest));
+
+    // Appended after bytes it must leave alone, through a table laid out once.
+    AnsiText appended = "prefix";
+    TableDecoder(table).append(large, appended);
+    FUZZ_REQUIRE(appended.compare(0, 6, "prefix") == 0);
+    FUZZ_REQUIRE(appended.compare(6, std::string::npos, expected) == 0);
+    // In two pieces, as a pane holds its text around the gap, into memory used before.
+    const std::size_t cut = std::size_t{sizeSeed} * 40503 % (size + 1);
+    AnsiText reused(expected.size() / 2, '#');
+    decodeText(table, std::string_view(large).substr(0, cut), std::string_view(large).substr(cut),
+               reused);
+    FUZZ_REQUIRE(reused == expected);
+}
+
+bool threadedMode() {
+    const char* mode = std::getenv("VEXLORA_FUZZ_THREADED");
+    return mode != nullptr && std::string_view(mode) == "1";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool threaded = threadedMode();
     InputReader in(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::int32_t width = widthFrom(in);
     const SubstitutionTable table = tableFrom(in);
     const unsigned char splitSeed = in.byte();
     const std::string_view text = in.rest();
+    if (threaded) {
+        requireThreadedDecoding(table, text, splitSeed);
+        return 0;
+    }
 
     const AnsiText decoded = decodeText(table, text);
     requireDecoded(table, text, decoded);

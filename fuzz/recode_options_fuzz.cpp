@@ -1,10 +1,13 @@
-// The recoder's command line: any arguments parse without a crash; a rejected
+// The recoder's command line: any arguments parse as a separate reference
+// reading of them, written from the GNU rules and the option list, does (the
+// same request, and for a command line taken the same options); a rejected
 // command line says why; an accepted one, written out again in long options,
 // parses to the same request and the same options; parsing is repeatable.
 // The input is the arguments, separated by NUL bytes.
 
 #include "fuzz_check.hpp"
 #include "recode_options.hpp"
+#include "reference_recode_options.hpp"
 
 #include "core/ansi/ansi.hpp"
 
@@ -52,6 +55,8 @@ std::vector<std::string> writtenOut(const ParsedCommandLine& parsed) {
             args.push_back("--save-charset=" + a->path);
         else if (const auto* a = std::get_if<CodePageAction>(&action))
             args.push_back("--codepage=" + a->name);
+        else if (const auto* a = std::get_if<ShownAsAction>(&action))
+            args.push_back("--shown-as=" + a->page);
         else if (const auto* a = std::get_if<TransliterationAction>(&action))
             args.push_back("--translit=" + a->scheme);
     }
@@ -62,6 +67,12 @@ std::vector<std::string> writtenOut(const ParsedCommandLine& parsed) {
         args.push_back("--from-utf8");
     if (options.toUtf8)
         args.push_back("--to-utf8");
+    for (const std::string& page : options.shownAsUtf8)
+        args.push_back("--shown-as-utf8=" + page);
+    if (options.toCodePage)
+        args.push_back("--to-codepage=" + *options.toCodePage);
+    if (options.strict)
+        args.push_back("--strict");
     if (options.verbose)
         args.push_back("--verbose");
     if (options.output)
@@ -89,6 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(again.error == parsed.error);
 
     using Request = ParsedCommandLine::Request;
+    const ParsedCommandLine reference = fuzz::referenceParse(args);
+    FUZZ_REQUIRE(parsed.request == reference.request);
+    if (parsed.request == Request::Recode || parsed.request == Request::Guess)
+        FUZZ_REQUIRE(parsed.options == reference.options);
+
     switch (parsed.request) {
     case Request::Error:
         // One line at least that says what was wrong, never an empty complaint.

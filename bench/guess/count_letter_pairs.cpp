@@ -1,7 +1,9 @@
-// Counts the character-class pairs of UTF-8 text on standard input and the case of its
+// Counts the character-class pairs of the UTF-8 text of each language and the case of its
 // letters in each case context, and writes core/guess/letter_pairs_table.cpp to standard output
-// (see make_letter_pairs.sh). The one argument says where the text came from, for the
-// file's header.
+// (see make_letter_pairs.sh):
+//   count_letter_pairs SOURCE NAME=FILE...
+// SOURCE says where the texts came from, for the file's header; one NAME=FILE per language,
+// in the order of kLanguageModels.
 
 #include "core/ansi/ansi.hpp"
 #include "core/guess/letter_pairs.hpp"
@@ -11,10 +13,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace vexlora;
 
@@ -40,38 +44,128 @@ template <class Visit> void forEachCodePoint(const std::string& text, Visit visi
 // Half a count for every class or symbol never seen, so that none is impossible.
 constexpr double kUnseen = 0.5;
 
+// The chance of a character Windows-1251 lacks, after any class. In every language it is
+// rare, but how rare depends on the catalogs (other scripts in names of languages and
+// places, signs of one program): counted, a run of such characters reads almost as natural
+// in one language as a word.
+constexpr double kLackingChance = 1.0 / 2000;
+
 // A chance as the tables hold it: 8 times its natural logarithm, rounded.
 int score(double chance) {
     return static_cast<int>(std::max(std::round(8 * std::log(chance)), -127.0));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::string text{std::istreambuf_iterator<char>(std::cin), {}};
-    std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount> counts{};
+// The counts of one language's text.
+struct Counts {
+    std::size_t bytes = 0;
+    std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount> pairs{};
+    std::array<std::array<double, kLetterPairClassCount>, kLetterClassCount> wordStarts{};
     std::array<double, 128> symbols{};
     std::array<std::array<double, 2>, kCaseContextCount> cases{};
+};
+
+Counts count(const std::string& text) {
+    Counts counts;
+    counts.bytes = text.size();
     int previous = kLineBreakClass;
+    bool previousStartsWord = false;
     CaseContext context = kSentenceStart;
     forEachCodePoint(text, [&](char32_t codePoint) {
         const int ansi = unicodeToCp1251(codePoint);
         const auto byte = static_cast<unsigned char>(ansi);
         const int current = ansi < 0 ? kLackingClass : letterPairClass(byte);
-        counts[previous][current] += 1;
+        counts.pairs[previous][current] += 1;
+        if (previousStartsWord)
+            counts.wordStarts[previous][current] += 1;
+        previousStartsWord = current < kLetterClassCount && startsWord(context);
         if (current == kSymbolClass)
-            symbols[byte - 0x80] += 1;
+            counts.symbols[byte - 0x80] += 1;
         previous = current;
         const CaseRole role = ansi < 0 ? kOtherCharacter : caseRole(byte);
         if (role == kSmallLetter || role == kCapitalLetter)
-            cases[context][role == kCapitalLetter] += 1;
+            counts.cases[context][role == kCapitalLetter] += 1;
         context = nextCaseContext(context, role);
     });
+    return counts;
+}
 
-    std::printf("// Written by bench/guess/make_letter_pairs.sh; do not edit.\n");
-    // The source, cut into comment lines of at most 100 characters.
-    std::string line = "// Counted from " + std::to_string(text.size()) + " bytes of UTF-8 text:";
-    std::istringstream words(std::string(argc > 1 ? argv[1] : "standard input") + ".");
+// Chances by absolute discounting: each pair seen gives up kDiscount of its count, and what
+// a row gives up is shared by `shared`, the chances of the next class with less context.
+template <class Row>
+std::array<double, kLetterPairClassCount>
+discounted(const Row& row, const std::array<double, kLetterPairClassCount>& shared) {
+    constexpr double kDiscount = 0.75;
+    double total = 0, seen = 0;
+    for (const double n : row) {
+        total += n;
+        seen += n > 0;
+    }
+    std::array<double, kLetterPairClassCount> chances{};
+    for (int b = 0; b < kLetterPairClassCount; ++b)
+        chances[b] =
+            b == kLackingClass ? kLackingChance
+            : total == 0
+                ? shared[b]
+                : (std::max(row[b] - kDiscount, 0.0) + kDiscount * seen * shared[b]) / total;
+    return chances;
+}
+
+void printRow(const std::array<double, kLetterPairClassCount>& chances) {
+    std::printf("            {{");
+    for (int b = 0; b < kLetterPairClassCount; ++b)
+        std::printf("%s%d", b == 0 ? "" : ",", score(chances[b]));
+    std::printf("}},\n");
+}
+
+// Writes one LanguageModel initializer.
+void printModel(const std::string& name, const Counts& counts) {
+    std::printf("    LanguageModel{\n        \"%s\",\n        {{\n", name.c_str());
+    // A pair's share falls back on how common the next class is on its own, so that a
+    // class seen rarely, as the symbols are, is not followed by every class alike; after a
+    // letter that starts a word, on the pair anywhere.
+    std::array<double, kLetterPairClassCount> alone{};
+    double aloneTotal = 0;
+    for (const auto& row : counts.pairs) {
+        for (int b = 0; b < kLetterPairClassCount; ++b)
+            alone[b] += row[b];
+    }
+    for (double& n : alone)
+        aloneTotal += n += kUnseen;
+    for (double& n : alone)
+        n /= aloneTotal;
+    std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount> pairs{};
+    for (int a = 0; a < kLetterPairClassCount; ++a) {
+        pairs[a] = discounted(counts.pairs[a], alone);
+        printRow(pairs[a]);
+    }
+    std::printf("        }},\n        {{\n");
+    for (int a = 0; a < kLetterClassCount; ++a)
+        printRow(discounted(counts.wordStarts[a], pairs[a]));
+    std::printf("        }},\n        {");
+    double symbolTotal = 0;
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (letterPairClass(static_cast<unsigned char>(b)) == kSymbolClass)
+            symbolTotal += counts.symbols[b - 0x80] + kUnseen;
+    }
+    for (int b = 0x80; b < 0x100; ++b) {
+        const bool symbol = letterPairClass(static_cast<unsigned char>(b)) == kSymbolClass;
+        std::printf("%s%d", b == 0x80 ? "" : ",",
+                    symbol ? score((counts.symbols[b - 0x80] + kUnseen) / symbolTotal) : 0);
+    }
+    std::printf("},\n        {{\n");
+    // One count more for either case, so that neither is impossible in any context.
+    for (const auto& [small, capital] : counts.cases) {
+        const double total = small + capital + 2;
+        std::printf("            {{%d, %d}},\n", score((small + 1) / total),
+                    score((capital + 1) / total));
+    }
+    std::printf("        }},\n    },\n");
+}
+
+// Prints `text` as comment lines of at most 100 characters.
+void printComment(const std::string& text) {
+    std::string line = "//";
+    std::istringstream words(text);
     for (std::string word; words >> word;) {
         if (line.size() + 1 + word.size() > 100) {
             std::printf("%s\n", line.c_str());
@@ -80,61 +174,35 @@ int main(int argc, char** argv) {
         line += " " + word;
     }
     std::printf("%s\n", line.c_str());
-    std::printf("#include \"letter_pairs.hpp\"\n\nnamespace vexlora {\n\n");
+}
 
-    // Pairs by absolute discounting: each pair seen gives up kDiscount of its count, and
-    // what a class gives up is shared by how common each class is on its own. A class
-    // seen rarely, as the symbols are, is then not followed by every class alike.
-    constexpr double kDiscount = 0.75;
-    std::array<double, kLetterPairClassCount> alone{};
-    double aloneTotal = 0;
-    for (const auto& row : counts) {
-        for (int b = 0; b < kLetterPairClassCount; ++b)
-            alone[b] += row[b];
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: count_letter_pairs SOURCE NAME=FILE...\n");
+        return 2;
     }
-    for (double& count : alone)
-        aloneTotal += count += kUnseen;
-    std::printf("const std::array<std::array<std::int8_t, kLetterPairClassCount>, "
-                "kLetterPairClassCount>\n    kLetterPairScores = {{\n");
-    for (const auto& row : counts) {
-        double total = 0, seen = 0;
-        for (const double count : row) {
-            total += count;
-            seen += count > 0;
+    std::vector<std::pair<std::string, Counts>> languages;
+    std::string sizes;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::size_t equals = arg.find('=');
+        std::ifstream in(arg.substr(equals + 1), std::ios::binary);
+        if (equals == std::string::npos || !in) {
+            std::fprintf(stderr, "count_letter_pairs: cannot read %s\n", arg.c_str());
+            return 1;
         }
-        std::printf("        {{");
-        for (int b = 0; b < kLetterPairClassCount; ++b) {
-            const double shared = alone[b] / aloneTotal;
-            const double chance =
-                total == 0
-                    ? shared
-                    : (std::max(row[b] - kDiscount, 0.0) + kDiscount * seen * shared) / total;
-            std::printf("%s%d", b == 0 ? "" : ",", score(chance));
-        }
-        std::printf("}},\n");
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        languages.emplace_back(arg.substr(0, equals), count(text));
+        sizes += (i == 2 ? "" : ", ") + arg.substr(0, equals) + " " + std::to_string(text.size());
     }
-    std::printf("}};\n\n");
-
-    std::printf("const std::array<std::int8_t, 128> kSymbolScores = {");
-    double symbolTotal = 0;
-    for (int b = 0x80; b < 0x100; ++b) {
-        if (letterPairClass(static_cast<unsigned char>(b)) == kSymbolClass)
-            symbolTotal += symbols[b - 0x80] + kUnseen;
-    }
-    for (int b = 0x80; b < 0x100; ++b) {
-        const bool symbol = letterPairClass(static_cast<unsigned char>(b)) == kSymbolClass;
-        std::printf("%s%d", b == 0x80 ? "" : ",",
-                    symbol ? score((symbols[b - 0x80] + kUnseen) / symbolTotal) : 0);
-    }
-    std::printf("};\n\n");
-
-    // One count more for either case, so that neither is impossible in any context.
-    std::printf("const std::array<std::array<std::int8_t, 2>, kCaseContextCount> kCaseScores = "
-                "{{\n");
-    for (const auto& [small, capital] : cases) {
-        const double total = small + capital + 2;
-        std::printf("    {{%d, %d}},\n", score((small + 1) / total), score((capital + 1) / total));
-    }
-    std::printf("}};\n\n} // namespace vexlora\n");
+    std::printf("// Written by bench/guess/make_letter_pairs.sh; do not edit.\n");
+    printComment("Counted from bytes of UTF-8 text (" + sizes + "): " + argv[1] + ".");
+    std::printf("#include \"core/guess/letter_pairs.hpp\"\n\nnamespace vexlora {\n\n");
+    std::printf("const std::array<LanguageModel, kLanguageCount> kLanguageModels = {\n");
+    for (const auto& [name, counts] : languages)
+        printModel(name, counts);
+    std::printf("};\n\n} // namespace vexlora\n");
     return 0;
 }

@@ -9,16 +9,16 @@
 // is the least a Qt window showing text costs, started in turn with the program for comparison.
 
 #include "core/memory/heap_policy.hpp"
-#include "ui/window/dialogs.hpp"
 #include "ui/loop/event_loop.hpp"
-#include "ui/window/main_window.hpp"
 #include "ui/loop/refresh.hpp"
 #include "ui/loop/text_loading.hpp"
+#include "ui/text_field/line_field.hpp"
 #include "ui/text_field/text_pane.hpp"
+#include "ui/window/dialogs.hpp"
+#include "ui/window/main_window.hpp"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -257,7 +257,7 @@ int cellEditsChild(int argc, char** argv, const char* file) {
     ProgramUnderTest program;
     program.start(std::string(file));
     paintPending();
-    auto* cell = qobject_cast<QLineEdit*>(program.window().control(101)); // 'e'
+    auto* cell = qobject_cast<LineField*>(program.window().control(101)); // 'e'
     cell->setFocus();
     long afterFirst = 0;
     for (int edit = 0; edit < 100; ++edit) {
@@ -357,7 +357,7 @@ void cellEditToOutput(int runs) {
     program.start(std::nullopt);
     program.window().setInputText(prose(10 << 20));
     refreshOutput(program.state());
-    auto* cell = qobject_cast<QLineEdit*>(program.window().control(101));
+    auto* cell = qobject_cast<LineField*>(program.window().control(101));
     cell->setFocus();
     int round = 0;
     const double ms = timeMs(

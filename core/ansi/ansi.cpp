@@ -239,7 +239,14 @@ void appendCp1251AsUtf8(std::string_view text, std::string& out) {
     out.resize(at + total);
 }
 
-std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out) {
+namespace {
+
+// The decoding loop of both targets: `byteOf(codePoint, length)` gives the byte of a
+// well-formed character of `length` UTF-8 bytes, or -1 when the target lacks it, which
+// becomes `lacking`.
+template <class ByteOf>
+std::size_t appendUtf8AsBytes(std::string_view utf8, bool final, std::string& out,
+                              std::size_t& lost, char lacking, ByteOf byteOf) {
     const std::size_t at = out.size();
     out.resize(at + utf8.size());
     char* dst = out.data() + at;
@@ -281,21 +288,34 @@ std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out)
         // Overlong forms, surrogates and values past U+10FFFF are malformed.
         constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
         valid = valid && u >= kMinimum[length] && u <= 0x10FFFF && !(u >= 0xD800 && u < 0xE000);
-        if (!valid) {
-            *dst++ = '?';
-            ++i;
-            continue;
-        }
-        if (length == 2) {
-            *dst++ = kTwoByteChar[u];
-        } else {
-            const int byte = unicodeToCp1251(u);
-            *dst++ = byte < 0 ? '?' : static_cast<char>(byte);
-        }
-        i += length;
+        const int byte = valid ? byteOf(u, length) : -1;
+        lost += byte < 0;
+        *dst++ = byte < 0 ? lacking : static_cast<char>(byte);
+        i += valid ? length : 1;
     }
     out.resize(static_cast<std::size_t>(dst - out.data()));
     return i;
+}
+
+} // namespace
+
+std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out,
+                               std::size_t* lost) {
+    std::size_t unused = 0;
+    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, '?',
+                             [](char32_t u, std::size_t length) {
+                                 if (length != 2)
+                                     return unicodeToCp1251(u);
+                                 const char byte = kTwoByteChar[u];
+                                 return byte == '?' ? -1 : static_cast<unsigned char>(byte);
+                             });
+}
+
+std::size_t appendUtf8AsPage(std::string_view utf8, bool final, const PageEncoder& page,
+                             std::string& out, std::size_t* lost, char lacking) {
+    std::size_t unused = 0;
+    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, lacking,
+                             [&page](char32_t u, std::size_t) { return page.byteOf(u); });
 }
 
 } // namespace vexlora

@@ -1,6 +1,8 @@
 #pragma once
 // Windows-1251 text: the code page table, its case mapping and the number reader.
 
+#include "core/ansi/page_encoder.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -57,7 +59,13 @@ inline constexpr std::array<char16_t, 256> kCp1251ToUnicode = [] {
 void appendCp1251AsUtf8(std::string_view text, std::string& out);
 // Returns how many bytes of utf8 were converted: all of them when `final`, otherwise
 // all but a last character whose bytes may go on past the end (at most 3 bytes, from
-// a lead byte on), which converts the same once the rest of it is there.
-std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out);
+// a lead byte on), which converts the same once the rest of it is there. `lost`, when
+// given, is increased by the number of "?" put for what the code page lacks.
+std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out,
+                               std::size_t* lost = nullptr);
+// The same into the bytes of another single-byte code page, with `lacking` for what the
+// page lacks.
+std::size_t appendUtf8AsPage(std::string_view utf8, bool final, const PageEncoder& page,
+                             std::string& out, std::size_t* lost = nullptr, char lacking = '?');
 
 } // namespace vexlora

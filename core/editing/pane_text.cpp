@@ -72,9 +72,9 @@ std::size_t PaneText::lineEnd(std::size_t line) const {
     return next - (pair ? 2 : 1);
 }
 
-std::size_t PaneText::columnOf(std::size_t pos) const {
-    std::size_t at = lineStart(lineOf(pos));
-    std::size_t column = 0;
+std::size_t PaneText::columnAfter(std::size_t from, std::size_t fromColumn, std::size_t pos) const {
+    std::size_t at = from;
+    std::size_t column = fromColumn;
     for (;;) {
         const std::size_t tab = bytes_.find('\t', at, pos);
         column += tab - at;
@@ -85,10 +85,12 @@ std::size_t PaneText::columnOf(std::size_t pos) const {
     }
 }
 
-std::size_t PaneText::positionAtColumn(std::size_t line, std::size_t column) const {
-    std::size_t at = lineStart(line);
-    const std::size_t end = lineEnd(line);
-    std::size_t reached = 0;
+std::size_t PaneText::positionAtColumn(std::size_t from, std::size_t fromColumn, std::size_t end,
+                                       std::size_t column) const {
+    if (column < fromColumn)
+        return from;
+    std::size_t at = from;
+    std::size_t reached = fromColumn;
     for (;;) {
         const std::size_t tab = bytes_.find('\t', at, end);
         if (column - reached <= tab - at)
@@ -218,23 +220,36 @@ void PaneText::move(CaretMove how, bool extend, std::size_t pageLines) {
     setCaret(to, extend);
 }
 
-std::pair<std::size_t, std::size_t> PaneText::wordAt(std::size_t pos) const {
-    pos = snapBackward(std::min(pos, size()));
-    const std::size_t line = lineOf(pos);
-    const std::size_t start = lineStart(line);
-    const std::size_t end = lineEnd(line);
+namespace {
+
+// The run of bytes of one class at pos, among the bytes start..end of one line.
+template <typename Bytes>
+[[nodiscard]] std::pair<std::size_t, std::size_t> runAt(const Bytes& bytes, std::size_t start,
+                                                        std::size_t end, std::size_t pos) {
     if (start == end)
         return {pos, pos};
     // At the end of a line the run is the one before it.
     const std::size_t probe = pos < end ? pos : end - 1;
-    const ByteClass run = classOf(bytes_[probe]);
+    const ByteClass run = classOf(bytes[probe]);
     std::size_t from = probe;
     std::size_t to = probe + 1;
-    while (from > start && classOf(bytes_[from - 1]) == run)
+    while (from > start && classOf(bytes[from - 1]) == run)
         --from;
-    while (to < end && classOf(bytes_[to]) == run)
+    while (to < end && classOf(bytes[to]) == run)
         ++to;
     return {from, to};
+}
+
+} // namespace
+
+std::pair<std::size_t, std::size_t> PaneText::wordAt(std::size_t pos) const {
+    pos = snapBackward(std::min(pos, size()));
+    const std::size_t line = lineOf(pos);
+    return runAt(bytes_, lineStart(line), lineEnd(line), pos);
+}
+
+std::pair<std::size_t, std::size_t> PaneText::wordIn(std::string_view line, std::size_t pos) {
+    return runAt(line, 0, line.size(), std::min(pos, line.size()));
 }
 
 void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view inserted) {
@@ -253,7 +268,27 @@ void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view
     revision_ = newRevision();
 }
 
+bool PaneText::keepsBreakBeside(std::size_t from, std::size_t to, std::size_t inserted) const {
+    // A break before `from` starts a line at or before it, one at or after `to` a line past it.
+    const bool keptBreak = lineOf(from) > 0 || lineOf(to) + 1 < lineCount();
+    return keptBreak && size() - (to - from) + inserted > 1;
+}
+
 bool PaneText::replace(std::size_t from, std::size_t to, std::string_view inserted, EditKind kind) {
+    refused_ = false;
+    std::string withoutNul;
+    if (singleLine_) {
+        inserted = inserted.substr(0, inserted.find_first_of("\r\n"));
+        if (inserted.find('\0') != std::string_view::npos) {
+            withoutNul = inserted;
+            std::erase(withoutNul, '\0');
+            inserted = withoutNul;
+        }
+        if (keepsBreakBeside(from, to, inserted.size())) {
+            refused_ = true;
+            return false;
+        }
+    }
     if (from == to && inserted.empty())
         return false;
     checkSize(size() - (to - from) + inserted.size());
@@ -303,6 +338,7 @@ bool PaneText::deleteWordForward() {
 }
 
 bool PaneText::undo() {
+    refused_ = false;
     if (!history_.canUndo())
         return false;
     const Edit& edit = history_.toUndo();
@@ -315,6 +351,7 @@ bool PaneText::undo() {
 }
 
 bool PaneText::redo() {
+    refused_ = false;
     if (!history_.canRedo())
         return false;
     const Edit& edit = history_.toRedo();

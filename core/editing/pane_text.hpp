@@ -40,6 +40,13 @@ inline constexpr std::size_t kTabWidth = 8;
 
 class PaneText {
   public:
+    // A one-line text, as a single-line field holds: the user's edits bring in no
+    // line break and no NUL (a pasted text keeps what comes before its first
+    // break), and an edit that would leave a break the program set beside other
+    // bytes is refused. The program's own texts are taken as they are.
+    void setSingleLine(bool singleLine) { singleLine_ = singleLine; }
+    [[nodiscard]] bool singleLine() const { return singleLine_; }
+
     // The program's side: replaces the whole text, taking its memory over, and forgets the
     // history. The caret and the anchor stay where they were as far as the new text reaches.
     // Throws (std::bad_alloc, std::length_error) and changes nothing when the text cannot be
@@ -66,9 +73,20 @@ class PaneText {
     [[nodiscard]] std::size_t lineEnd(std::size_t line) const;
     [[nodiscard]] std::size_t lineOf(std::size_t pos) const { return lines_.lineOf(pos); }
     // The display column of pos within its line.
-    [[nodiscard]] std::size_t columnOf(std::size_t pos) const;
+    [[nodiscard]] std::size_t columnOf(std::size_t pos) const {
+        return columnAfter(lineStart(lineOf(pos)), 0, pos);
+    }
+    // The column reached at pos when `from`, on the same line and not after pos,
+    // stands at `fromColumn`: for text drawn after something that is not its own.
+    [[nodiscard]] std::size_t columnAfter(std::size_t from, std::size_t fromColumn,
+                                          std::size_t pos) const;
     // The last position of `line` whose column is at most `column`.
-    [[nodiscard]] std::size_t positionAtColumn(std::size_t line, std::size_t column) const;
+    [[nodiscard]] std::size_t positionAtColumn(std::size_t line, std::size_t column) const {
+        return positionAtColumn(lineStart(line), 0, lineEnd(line), column);
+    }
+    // The same from `from`, standing at `fromColumn`, up to `end` at most.
+    [[nodiscard]] std::size_t positionAtColumn(std::size_t from, std::size_t fromColumn,
+                                               std::size_t end, std::size_t column) const;
     // At least the bytes of the longest line, at most two more.
     [[nodiscard]] std::size_t longestLine() const { return lines_.longestLine(size()); }
     // The columns `line` takes on screen.
@@ -97,6 +115,9 @@ class PaneText {
     }
     // That run, as a range; empty on an empty line.
     [[nodiscard]] std::pair<std::size_t, std::size_t> wordAt(std::size_t pos) const;
+    // The same run in a line of bytes held elsewhere.
+    [[nodiscard]] static std::pair<std::size_t, std::size_t> wordIn(std::string_view line,
+                                                                    std::size_t pos);
 
     // The user's edits. Each returns whether the text changed; each throws
     // (std::bad_alloc, std::length_error) and changes nothing when the result
@@ -123,6 +144,8 @@ class PaneText {
         std::string removedText;
     };
     [[nodiscard]] const Change& lastChange() const { return lastChange_; }
+    // Whether the last edit was refused because a one-line text cannot hold its result.
+    [[nodiscard]] bool lastEditRefused() const { return refused_; }
     [[nodiscard]] bool canUndo() const { return history_.canUndo(); }
     [[nodiscard]] bool canRedo() const { return history_.canRedo(); }
 
@@ -142,6 +165,10 @@ class PaneText {
     bool erase(std::size_t from, std::size_t to, EditKind kind);
     // Replaces from..to with `inserted` as an edit of the user's, recorded in the history.
     bool replace(std::size_t from, std::size_t to, std::string_view inserted, EditKind kind);
+    // Whether replacing from..to by other bytes would leave a line break of the text
+    // beside them.
+    [[nodiscard]] bool keepsBreakBeside(std::size_t from, std::size_t to,
+                                        std::size_t inserted) const;
     // Changes the bytes and the index together, or neither.
     void apply(std::size_t pos, std::string_view removed, std::string_view inserted);
 
@@ -154,6 +181,8 @@ class PaneText {
     EditHistory history_;
     Change lastChange_;
     std::uint64_t revision_ = 0;
+    bool singleLine_ = false;
+    bool refused_ = false;
 };
 
 } // namespace vexlora

@@ -1,15 +1,12 @@
 #include "core/files/file_io.hpp"
 
 #include "core/files/file_io_internal.hpp"
+#include "core/files/file_paths.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <fcntl.h>
-#include <new>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -28,32 +25,20 @@ OpenAtCall openAtCall = realOpenAt;
 
 namespace {
 
-// As many links as the kernel follows in one path before it gives ELOOP.
-constexpr int kMaxLinkHops = 40;
 constexpr int kTemporaryNameAttempts = 100;
-// What a read of unknown length starts with.
-constexpr std::size_t kFirstPiece = std::size_t{64} << 10;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    [[nodiscard]] int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string_view bytes, int& error) {
     while (!bytes.empty()) {
         const ssize_t n = file_io_internal::writeCall(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
+        // A descriptor written through may have been left non-blocking by
+        // whoever opened it, and must stay so for them.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd entry{fd, POLLOUT, 0};
+            ::poll(&entry, 1, -1);
+            continue;
+        }
         if (n <= 0) {
             error = n < 0 ? errno : ENOSPC;
             return false;
@@ -61,39 +46,6 @@ bool writeAll(int fd, std::string_view bytes, int& error) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-// Follows symbolic links to the path that is finally written, relative
-// targets taken from the folder of the link. A loop or a target too long to
-// read fails with `error` set, so that the link itself is never replaced.
-bool resolveLinks(std::string& path, int& error) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        if (n < 0)
-            return true; // not a link; whether it exists is for the caller to find out
-        if (n == static_cast<ssize_t>(sizeof target)) {
-            error = ENAMETOOLONG;
-            return false;
-        }
-        std::string next(target, static_cast<std::size_t>(n));
-        if (!next.empty() && next.front() != '/') {
-            const std::size_t slash = path.rfind('/');
-            if (slash != std::string::npos)
-                next = path.substr(0, slash + 1) + next;
-        }
-        path = std::move(next);
-    }
-    error = ELOOP;
-    return false;
-}
-
-// The folder part of a path and the name in it.
-std::pair<std::string, std::string> splitFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // Names a temporary file in a folder with a short fixed stem: a name built from
@@ -169,146 +121,20 @@ bool restoreAttributes(int fd, uid_t owner, gid_t group, mode_t mode) {
     return ::fchmod(fd, mode) == 0;
 }
 
-// Opens path for reading without waiting for the writer of a FIFO, and leaves
-// the descriptor so; a directory does not open. Returns -1 with `error` set.
-int openWithoutWaiting(const std::string& path, int& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-using Deadline = std::optional<std::chrono::steady_clock::time_point>;
-
-// Waits until fd has bytes to give or has reached its end, until the deadline
-// at most. False with `error` set when it passed or the wait failed.
-bool waitForBytes(int fd, const Deadline& deadline, int& error) {
-    for (;;) {
-        int timeout = -1;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                *deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                error = ETIMEDOUT;
-                return false;
-            }
-            timeout =
-                static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
-        }
-        pollfd entry{fd, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, timeout);
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR) {
-            error = errno;
-            return false;
-        }
-    }
+// A file written where it stands lost its set-ID bits to the kernel when an
+// ordinary user truncated or wrote it; its owner may set them again. Anyone else
+// may not, and then the file keeps the bytes written without them, as it would
+// after any other program wrote it.
+bool restoreModeInPlace(int fd, mode_t mode) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if ((now.st_mode & 07777) == (mode & 07777))
+        return true;
+    return ::fchmod(fd, mode & 07777) == 0 || errno == EPERM;
 }
 
 } // namespace
-
-int openForReading(const std::string& path, int& error) {
-    const int fd = openWithoutWaiting(path, error);
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-FileRead readTextFile(const std::string& path, std::size_t (*room)(std::size_t size)) {
-    FileRead result;
-    Descriptor fd(openForReading(path, result.error));
-    if (fd.get() < 0) {
-        result.status = FileRead::Status::CannotOpen;
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
-        return result;
-    // At most the size taken: a file that grows meanwhile is not followed
-    // (a log being written could never end), one that shrinks gives what is left.
-    try {
-        const auto size = static_cast<std::size_t>(info.st_size);
-        result.bytes.reserve(size + (room != nullptr ? room(size) : 0));
-        result.bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        return {FileRead::Status::OutOfMemory, {}, ENOMEM};
-    } catch (const std::length_error&) {
-        return {FileRead::Status::OutOfMemory, {}, ENOMEM};
-    }
-    std::size_t filled = 0;
-    while (filled < result.bytes.size()) {
-        const ssize_t n = file_io_internal::readCall(fd.get(), result.bytes.data() + filled,
-                                                     result.bytes.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {FileRead::Status::ReadFailed, {}, errno};
-        if (n == 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    result.bytes.resize(filled);
-    return result;
-}
-
-FileRead readFileToEnd(const std::string& path, std::optional<std::chrono::milliseconds> patience) {
-    Deadline deadline;
-    if (patience)
-        deadline = std::chrono::steady_clock::now() + *patience;
-    FileRead result;
-    Descriptor fd(openWithoutWaiting(path, result.error));
-    if (fd.get() < 0) {
-        result.status = FileRead::Status::CannotOpen;
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return {FileRead::Status::ReadFailed, {}, errno};
-    // Only a pipe, a FIFO or a device can keep a reader waiting.
-    const bool mayWait = !S_ISREG(info.st_mode);
-    const std::size_t size =
-        !mayWait && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    const std::size_t most = size + kMostBytesBeyondSize;
-    std::string& bytes = result.bytes;
-    std::size_t filled = 0;
-    try {
-        // A file of known size takes that much memory and one byte more, where the
-        // read that finds its end goes; anything else grows as it arrives.
-        bytes.resize(size > 0 ? size + 1 : kFirstPiece);
-        for (;;) {
-            if (filled == bytes.size())
-                bytes.resize(std::min(2 * bytes.size(), most + 1));
-            if (mayWait && !waitForBytes(fd.get(), deadline, result.error))
-                return {FileRead::Status::ReadFailed, {}, result.error};
-            const ssize_t n =
-                file_io_internal::readCall(fd.get(), bytes.data() + filled, bytes.size() - filled);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (n < 0)
-                return {FileRead::Status::ReadFailed, {}, errno};
-            if (n == 0)
-                break;
-            filled += static_cast<std::size_t>(n);
-            if (filled > most)
-                return {FileRead::Status::OutOfMemory, {}, EFBIG};
-        }
-    } catch (const std::bad_alloc&) {
-        return {FileRead::Status::OutOfMemory, {}, ENOMEM};
-    } catch (const std::length_error&) {
-        return {FileRead::Status::OutOfMemory, {}, ENOMEM};
-    }
-    bytes.resize(filled);
-    return result;
-}
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept {
     *this = std::move(other);
@@ -346,6 +172,8 @@ void FileReplacement::abandon() {
     kind_ = Kind::None;
     fd_ = -1;
     folder_ = -1;
+    replacesFile_ = false;
+    syncs_ = false;
     failure_ = {};
 }
 
@@ -360,6 +188,27 @@ FileWrite FileReplacement::begin(const std::string& path) {
         abandon();
         return FileWrite{FileWrite::Status::CannotCreate, error};
     };
+    // A name for a descriptor the process holds is written through that
+    // descriptor: a new open of /dev/stdout would truncate the file the shell
+    // opened for appending, and a pipe's link names nothing to open anew.
+    if (const int held = heldDescriptor(path); held >= 0) {
+        fd_ = ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+        kind_ = Kind::InPlace;
+        if (fd_ < 0)
+            return cannotCreate(errno);
+        if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY)
+            return cannotCreate(EBADF);
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0)
+            return cannotCreate(errno);
+        oldMode_ = info.st_mode;
+        return {};
+    }
+    // Whatever is not a regular file (a device, a FIFO, a socket, also behind
+    // /proc links that name no path) is written in place, as the kernel finds it.
+    struct stat found {};
+    if (::stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode) && !S_ISDIR(found.st_mode))
+        return beginInPlace(path, found.st_mode);
     std::string target = path;
     int error = 0;
     if (!resolveLinks(target, error))
@@ -373,17 +222,8 @@ FileWrite FileReplacement::begin(const std::string& path) {
         return cannotCreate(errno);
     if (exists && S_ISDIR(old.st_mode))
         return cannotCreate(EISDIR);
-    if (exists && !S_ISREG(old.st_mode)) {
-        // A FIFO nobody reads would block the open for ever, so it opens
-        // without waiting and fails instead.
-        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0)
-            return cannotCreate(errno);
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-        kind_ = Kind::InPlace;
-        syncs_ = false;
-        return {};
-    }
+    if (exists && !S_ISREG(old.st_mode))
+        return beginInPlace(target, old.st_mode);
     // Renaming over a file needs only the folder's permission; a file the user
     // may not write stays protected as if it had been opened for writing.
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
@@ -421,6 +261,21 @@ FileWrite FileReplacement::begin(const std::string& path) {
         kind_ = Kind::None;
         return cannotCreate(errno);
     }
+    return {};
+}
+
+FileWrite FileReplacement::beginInPlace(const std::string& path, mode_t mode) {
+    // A FIFO nobody reads would block the open for ever, so it opens without
+    // waiting and fails instead.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        abandon();
+        return {FileWrite::Status::CannotCreate, error};
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    kind_ = Kind::InPlace;
+    oldMode_ = mode;
     return {};
 }
 
@@ -463,8 +318,9 @@ FileWrite FileReplacement::commit() {
     if (syncs_ && ::fsync(fd_) != 0)
         return fail(errno);
     // Written data clears the set-ID bits of a file, so they are set only now.
-    if (kind_ != Kind::InPlace && replacesFile_ &&
-        !restoreAttributes(fd_, oldOwner_, oldGroup_, oldMode_))
+    if (kind_ == Kind::InPlace
+            ? !restoreModeInPlace(fd_, oldMode_)
+            : replacesFile_ && !restoreAttributes(fd_, oldOwner_, oldGroup_, oldMode_))
         return fail(errno);
     if (kind_ == Kind::Unnamed && !giveName())
         return fail(errno);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,15 +34,19 @@ struct FileRead {
 // a pipe or a device may never end.
 inline constexpr std::size_t kMostBytesBeyondSize = std::size_t{1} << 30;
 
-// Reads a file to its end, whatever its size says: a pipe, a FIFO, a device or
-// a /proc file (which tells size 0) gives everything it has. A FIFO nobody
-// writes to waits for a writer. With `patience`, a pipe, a FIFO or a device is
-// read for that long at most from the opening, whether it is silent or endless
-// (ReadFailed, ETIMEDOUT). A file too large for memory, or one that gives more
-// than its size at opening plus kMostBytesBeyondSize, is OutOfMemory (ENOMEM or
-// EFBIG). No bytes come with a failure.
+// Takes the bytes of a file a piece at a time, as they are read.
+using PieceHandler = std::function<void(std::string_view piece)>;
+
+// Reads a file to its end, whatever its size says, handing each piece read to
+// `take`: a pipe, a FIFO, a device or a /proc file (which tells size 0) gives
+// everything it has. A FIFO nobody writes to waits for a writer. With
+// `patience`, a pipe, a FIFO or a device is read for that long at most from the
+// opening, whether it is silent or endless (ReadFailed, ETIMEDOUT). A file that
+// gives more than its size at opening plus kMostBytesBeyondSize is OutOfMemory
+// (EFBIG), as is `take` running out of memory (ENOMEM). `bytes` stays empty;
+// after a failure, what `take` was given is no whole file.
 [[nodiscard]] FileRead
-readFileToEnd(const std::string& path,
+readFileToEnd(const std::string& path, const PieceHandler& take,
               std::optional<std::chrono::milliseconds> patience = std::nullopt);
 
 struct FileWrite {
@@ -63,9 +68,13 @@ struct FileWrite {
 // write is CannotCreate, though its folder would allow the rename.
 //
 // Written in place, with none of the guarantees above: a target that exists but
-// is not a regular file (a device, a FIFO; a FIFO that nobody reads is
-// CannotCreate rather than a wait), and a file the user may write in a folder
-// where no temporary file can be made, which a failure then leaves cut short.
+// is not a regular file (a device, a FIFO, a pipe behind a /proc link; a FIFO
+// that nobody reads is CannotCreate rather than a wait), and a file the user
+// may write in a folder where no temporary file can be made, which a failure
+// then leaves cut short. A name for a descriptor the process holds
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through that descriptor,
+// from where it stands and as it was opened (appending, say), never truncated;
+// one open only for reading is CannotCreate (EBADF).
 class FileReplacement {
   public:
     FileReplacement() = default;
@@ -88,6 +97,7 @@ class FileReplacement {
     enum class Kind { None, Unnamed, Named, InPlace };
 
     void abandon();
+    [[nodiscard]] FileWrite beginInPlace(const std::string& path, mode_t mode);
     [[nodiscard]] FileWrite fail(int error);
     [[nodiscard]] bool giveName();
 

@@ -1,119 +1,288 @@
 #include "core/guess/codepage_guess.hpp"
 
+#include "core/guess/reading_score.hpp"
 #include "core/table/codepage.hpp"
-#include "core/guess/letter_pairs.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
 
 namespace vexlora {
 namespace {
 
-// How many nats more natural another page must make the text before the letter
-// pairs overrule the detector. Measured on the fortunes: the detector's pick helps
-// only between nearly equal readings, and a margin of 2 nats, more than a capital
-// at the start of a text weighs, already gets paragraphs that start with "Я" wrong.
+constexpr std::string_view kWindows1251 = "WINDOWS-1251";
+
+// How many nats more natural another repair must make the text before the letter pairs
+// overrule the detector. Measured on the fortunes: the detector's pick helps only between
+// nearly equal readings, and a margin of 2 nats, more than a capital at the start of a
+// text weighs, already gets paragraphs that start with "Я" wrong.
 constexpr double kDetectorMargin = 1.0;
 
-// What the scores need of each byte as a table reads it.
-struct Reading {
-    std::array<LetterPairClass, 256> classes{};
-    // kSymbolScores for the byte's symbol, 0 for the other classes.
-    std::array<int, 256> symbolScores{};
-    std::array<CaseRole, 256> roles{};
-};
+// How much likelier, in nats, a garbling of fewer steps is: a second mistake on top of a
+// first is rarer than the first alone, a save as UTF-8 rarer than a text shown wrong.
+constexpr double kReverseStepPrior = -3;
+constexpr double kUtf8StepPrior = -3;
+// A character the page of a UTF-8 step lacks cannot have come from a save of text shown
+// in that page.
+constexpr double kLostCharacterPenalty = 30;
 
-struct Page {
+// The scores are sums over characters that take neighbours as independent, so their
+// differences overstate the odds; dividing by this gives confidences that hold. Chosen on
+// the half of the bench's held-out samples that it does not measure: at 3, 1 of the 92
+// wrong answers there claims 0.99 or more (a fortune with "╕" typed for "і", which KOI8-U
+// reads as meant), against 12 at 1; 92% of the right ones still do.
+constexpr double kTemperature = 3.0;
+
+// Candidates whose letter pairs alone fall this far below the best full score are out of
+// the running: the case of their letters only lowers a score, and the starts of words
+// raise it by far less than that for a reading so unnatural.
+constexpr double kContentionMargin = 40;
+
+// The readings of each page's two tables.
+struct PageTables {
     std::string_view name;
-    SubstitutionTable table;
-    Reading reading;
-    std::array<bool, 256> cyrillic{};
+    ByteReading forward;
+    ByteReading reverse;
 };
 
-// The reading of byte `b` as the Windows-1251 byte `cp1251Byte`.
-void readAs(Reading& reading, int b, unsigned char cp1251Byte) {
-    const LetterPairClass own = letterPairClass(cp1251Byte);
-    reading.classes[b] = own;
-    reading.symbolScores[b] = own == kSymbolClass ? kSymbolScores[cp1251Byte - 0x80] : 0;
-    reading.roles[b] = caseRole(cp1251Byte);
-}
-
-[[nodiscard]] std::vector<Page> buildPages() {
-    std::vector<Page> pages;
-    for (const std::string_view name : supportedCodePageNames()) {
-        auto table = codePageTable(name);
-        if (!table)
-            continue;
-        Page page{name, std::move(*table), {}, {}};
-        for (int b = 0; b < 256; ++b) {
-            const TableEntry& entry = page.table.entries[b];
-            // Entry 0 ("{0}") is the only one longer than a byte.
-            if (entry.size() != 1) {
-                page.reading.classes[b] = kAsciiClass;
-                page.reading.roles[b] = kOtherCharacter;
-                continue;
-            }
-            const auto byte = static_cast<unsigned char>(entry[0]);
-            readAs(page.reading, b, byte);
-            if (byte == '?' && b != '?') {
-                page.reading.classes[b] = kLackingClass;
-                page.reading.roles[b] = kOtherCharacter;
-            }
-            const char16_t unicode = kCp1251ToUnicode[byte];
-            page.cyrillic[b] = unicode >= 0x400 && unicode <= 0x4FF;
-        }
-        pages.push_back(std::move(page));
+[[nodiscard]] ByteReading readingOfTable(const SubstitutionTable& table) {
+    ByteReading reading{};
+    for (int b = 1; b < 256; ++b) {
+        const TableEntry& entry = table.entries[b];
+        const auto byte = static_cast<unsigned char>(entry[0]);
+        // "?" from any other byte stands for a character Windows-1251 lacks.
+        reading[b] = byte == '?' && b != '?' ? kLackingByte : byte;
     }
-    return pages;
+    return reading;
 }
 
-[[nodiscard]] const std::vector<Page>& pages() {
-    static const std::vector<Page> all = buildPages();
+// The pages other than Windows-1251, whose tables are the repairs.
+[[nodiscard]] const std::vector<PageTables>& pageTables() {
+    static const std::vector<PageTables> all = [] {
+        std::vector<PageTables> tables;
+        for (const std::string_view name : supportedCodePageNames()) {
+            const auto forward = codePageTable(name);
+            const auto reverse = reverseCodePageTable(name);
+            if (name != kWindows1251 && forward && reverse)
+                tables.push_back({name, readingOfTable(*forward), readingOfTable(*reverse)});
+        }
+        return tables;
+    }();
     return all;
 }
 
-[[nodiscard]] double scoreThrough(const Reading& reading, std::string_view bytes) {
-    std::int64_t total = 0;
-    int previous = kLineBreakClass;
-    CaseContext context = kSentenceStart;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        const int current = reading.classes[byte];
-        total += kLetterPairScores[previous][current] + reading.symbolScores[byte];
-        previous = current;
-        const CaseRole role = reading.roles[byte];
-        if (role == kSmallLetter || role == kCapitalLetter)
-            total += kCaseScores[context][role == kCapitalLetter];
-        context = nextCaseContext(context, role);
-    }
-    return static_cast<double>(total) / 8;
+[[nodiscard]] ByteReading identityReading() {
+    ByteReading reading{};
+    for (int b = 0; b < 256; ++b)
+        reading[b] = static_cast<std::int16_t>(b);
+    return reading;
 }
 
-// Whether two tables read every byte that occurs the same.
-[[nodiscard]] bool sameReading(const Page& a, const Page& b, const std::array<bool, 256>& occurs) {
-    for (int c = 0; c < 256; ++c) {
-        if (occurs[c] && a.table.entries[c] != b.table.entries[c])
-            return false;
+// `outer` after `inner`: each byte through inner, then through outer.
+[[nodiscard]] ByteReading after(const ByteReading& outer, const ByteReading& inner) {
+    ByteReading reading{};
+    for (int b = 0; b < 256; ++b)
+        reading[b] = inner[b] == kLackingByte ? kLackingByte : outer[inner[b]];
+    return reading;
+}
+
+// The bytes a table reads once the UTF-8 steps of a garbling are undone.
+struct Variant {
+    Garbling base;
+    std::string bytes;
+    double prior;
+    std::unique_ptr<BytePairs> pairs;
+};
+
+struct Candidate {
+    Garbling garbling;
+    const Variant* variant;
+    ByteReading bytes;
+    Reading reading;
+    double prior;
+    LanguageScores pairs;
+    double bound;
+    double score;
+    bool scored = false;
+    std::uint64_t textId = 0;
+};
+
+[[nodiscard]] std::vector<Variant> variantsOf(std::string_view bytes) {
+    std::vector<Variant> variants;
+    const auto add = [&variants](Garbling base, std::string text, double prior) {
+        auto pairs = std::make_unique<BytePairs>(text);
+        variants.push_back({std::move(base), std::move(text), prior, std::move(pairs)});
+    };
+    add({}, std::string(bytes), 0);
+    if (!isUtf8Text(bytes))
+        return variants;
+    for (const std::string_view page : shownAsPageNames()) {
+        const auto encoder = pageEncoder(page);
+        if (!encoder)
+            continue;
+        // What was shown in a page and saved holds none of the characters it lacks; plain
+        // UTF-8 may hold any, which the letter pairs take as such.
+        const char noCharacter = static_cast<char>(kNoCharacterByte);
+        std::string text;
+        std::size_t lost = 0;
+        appendUtf8AsPage(bytes, true, *encoder, text, &lost,
+                         page == kWindows1251 ? noCharacter : '?');
+        const double penalty = -kLostCharacterPenalty * static_cast<double>(lost);
+        if (isUtf8Text(text)) {
+            std::string read;
+            appendUtf8AsPage(text, true, *pageEncoder(kWindows1251), read, nullptr, noCharacter);
+            add({{page}, true, {}, {}}, std::move(read), penalty + kUtf8StepPrior);
+        }
+        // Undoing a save as UTF-8 of text shown as Windows-1251 is reading UTF-8.
+        if (page == kWindows1251)
+            add({{}, true, {}, {}}, std::move(text), 0);
+        else
+            add({{page}, false, {}, {}}, std::move(text), penalty + kUtf8StepPrior);
     }
-    return true;
+    return variants;
+}
+
+[[nodiscard]] std::vector<Candidate> candidatesOf(const std::vector<Variant>& variants) {
+    std::vector<Candidate> candidates;
+    const auto add = [&candidates](const Variant& variant, std::string_view writtenIn,
+                                   std::vector<std::string_view> shownAs,
+                                   const ByteReading& reading, double prior) {
+        Garbling garbling = variant.base;
+        garbling.writtenIn = writtenIn;
+        garbling.shownAs = std::move(shownAs);
+        candidates.push_back(
+            {garbling, &variant, reading, readingOf(reading), variant.prior + prior, {}, 0, 0});
+    };
+    const ByteReading identity = identityReading();
+    const auto& pages = pageTables();
+    for (const Variant& variant : variants) {
+        add(variant, {}, {}, identity, 0);
+        // Twice UTF-8 leaves nothing to be garbled below.
+        if (variant.base.utf8 && !variant.base.utf8ShownAs.empty())
+            continue;
+        for (const PageTables& page : pages) {
+            // Text of a page shown as that page was shown right: its save as UTF-8 is
+            // plain UTF-8, but for the characters the page lacks, which that reading keeps.
+            const bool shownAsItself = !variant.base.utf8 && !variant.base.utf8ShownAs.empty() &&
+                                       variant.base.utf8ShownAs.back() == page.name;
+            if (!shownAsItself)
+                add(variant, page.name, {}, page.forward, 0);
+        }
+        const bool raw = variant.base == Garbling{};
+        if (!raw && !(variant.base.utf8 && variant.base.utf8ShownAs.empty()))
+            continue;
+        for (const PageTables& first : pages) {
+            add(variant, {}, {first.name}, first.reverse, kReverseStepPrior);
+            if (!raw)
+                continue;
+            // The last mistake is undone first.
+            for (const PageTables& second : pages)
+                add(variant, {}, {first.name, second.name}, after(first.reverse, second.reverse),
+                    2 * kReverseStepPrior);
+        }
+    }
+    return candidates;
+}
+
+[[nodiscard]] double best(const LanguageScores& scores) {
+    return *std::max_element(scores.begin(), scores.end());
+}
+
+// A fingerprint of the text a candidate gives back (FNV-1a), with its top bit clear.
+[[nodiscard]] std::uint64_t fingerprint(const Candidate& candidate) {
+    std::uint64_t hash = 1469598103934665603ULL;
+    for (const char c : candidate.variant->bytes) {
+        const auto read =
+            static_cast<std::uint16_t>(candidate.bytes[static_cast<unsigned char>(c)]);
+        hash = (hash ^ read) * 1099511628211ULL;
+    }
+    return hash >> 1;
 }
 
 } // namespace
 
-double letterPairScore(std::string_view cp1251Text) {
-    static const Reading identity = [] {
-        Reading reading;
-        for (int b = 0; b < 256; ++b)
-            readAs(reading, b, static_cast<unsigned char>(b));
-        return reading;
-    }();
-    return scoreThrough(identity, cp1251Text);
+GarblingGuess guessGarbling(std::string_view bytes, std::string_view detectorPick) {
+    GarblingGuess guess;
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        guess.outcome = GarblingGuess::Outcome::NoCyrillicLetters;
+        return guess;
+    }
+    const std::vector<Variant> variants = variantsOf(bytes);
+    std::vector<Candidate> candidates = candidatesOf(variants);
+    for (Candidate& c : candidates) {
+        c.pairs = pairScores(c.reading, *c.variant->pairs);
+        c.bound = best(c.pairs) + c.prior;
+        c.score = c.bound;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
+    double top = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Candidate& c = candidates[i];
+        // Unscored candidates count as texts of their own, apart from every fingerprint.
+        c.textId = i | std::uint64_t{1} << 63;
+        if (c.bound < top - kContentionMargin)
+            continue;
+        const LanguageScores cases = contextScores(c.reading, c.variant->bytes);
+        LanguageScores total{};
+        for (std::size_t l = 0; l < kLanguageCount; ++l)
+            total[l] = c.pairs[l] + cases[l];
+        c.score = best(total) + c.prior;
+        c.scored = true;
+        c.textId = fingerprint(c);
+        top = std::max(top, c.score);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+
+    // The detector's pick settles near ties.
+    const auto picked = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+        const Garbling& g = c.garbling;
+        if (detectorPick == "UTF-8")
+            return g == Garbling{{}, true, {}, {}};
+        return g.utf8ShownAs.empty() && !g.utf8 && g.shownAs.empty() && !detectorPick.empty() &&
+               (g.writtenIn.empty() ? kWindows1251 : g.writtenIn) == detectorPick;
+    });
+    if (picked != candidates.end() && top - picked->score < kDetectorMargin)
+        std::rotate(candidates.begin(), picked, picked + 1);
+
+    std::map<std::uint64_t, double> shares;
+    double total = 0;
+    for (const Candidate& c : candidates) {
+        const double likelihood = std::exp((c.score - top) / kTemperature);
+        shares[c.textId] += likelihood;
+        total += likelihood;
+    }
+    for (const Candidate& c : candidates)
+        guess.ranked.push_back({c.garbling, shares[c.textId] / total, c.score, c.textId});
+    return guess;
 }
 
-bool isCyrillicUtf8(std::string_view bytes) {
-    bool cyrillic = false;
+const GarblingCandidate* closeRival(const GarblingGuess& guess) {
+    if (guess.ranked.empty() || guess.ranked.front().confidence >= kClearConfidence)
+        return nullptr;
+    for (const GarblingCandidate& candidate : guess.ranked) {
+        if (candidate.textId != guess.ranked.front().textId)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+double letterPairScore(std::string_view cp1251Text) {
+    static const Reading identity = readingOf(identityReading());
+    const LanguageScores pairs = pairScores(identity, BytePairs(cp1251Text));
+    const LanguageScores cases = contextScores(identity, cp1251Text);
+    LanguageScores total{};
+    for (std::size_t l = 0; l < kLanguageCount; ++l)
+        total[l] = pairs[l] + cases[l];
+    return best(total);
+}
+
+bool isUtf8Text(std::string_view bytes) {
+    bool beyondAscii = false;
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
@@ -137,67 +306,15 @@ bool isCyrillicUtf8(std::string_view bytes) {
         }
         for (std::size_t k = 1; k < length; ++k) {
             if (i + k == bytes.size())
-                return cyrillic || (lead >= 0xD0 && lead <= 0xD3);
+                return true;
             const auto next = static_cast<unsigned char>(bytes[i + k]);
             if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
                 return false;
         }
-        cyrillic = cyrillic || (lead >= 0xD0 && lead <= 0xD3);
+        beyondAscii = true;
         i += length;
     }
-    return cyrillic;
-}
-
-CodePageGuess guessCodePage(std::string_view bytes, std::string_view detectorPick) {
-    CodePageGuess guess;
-    std::array<bool, 256> occurs{};
-    for (const char c : bytes)
-        occurs[static_cast<unsigned char>(c)] = true;
-    const std::vector<Page>& all = pages();
-    const bool anyCyrillic = std::any_of(all.begin(), all.end(), [&](const Page& page) {
-        for (int b = 0; b < 256; ++b) {
-            if (occurs[b] && page.cyrillic[b])
-                return true;
-        }
-        return false;
-    });
-    if (!anyCyrillic) {
-        guess.outcome = CodePageGuess::Outcome::NoCyrillicLetters;
-        return guess;
-    }
-    if (isCyrillicUtf8(bytes)) {
-        guess.outcome = CodePageGuess::Outcome::Utf8Text;
-        return guess;
-    }
-
-    std::vector<double> scores;
-    for (const Page& page : all)
-        scores.push_back(scoreThrough(page.reading, bytes));
-    const double best = *std::max_element(scores.begin(), scores.end());
-    std::vector<double> likelihood;
-    double total = 0;
-    for (const double score : scores)
-        total += likelihood.emplace_back(std::exp(score - best));
-
-    std::vector<std::size_t> order(all.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return scores[a] > scores[b]; });
-    const auto pick = std::find_if(order.begin(), order.end(),
-                                   [&](std::size_t i) { return all[i].name == detectorPick; });
-    if (pick != order.end() && best - scores[*pick] < kDetectorMargin)
-        std::rotate(order.begin(), pick, pick + 1);
-
-    for (const std::size_t i : order) {
-        double shared = 0;
-        for (std::size_t j = 0; j < all.size(); ++j) {
-            if (sameReading(all[i], all[j], occurs))
-                shared += likelihood[j];
-        }
-        guess.ranked.push_back({all[i].name, shared / total, scores[i]});
-    }
-    return guess;
+    return beyondAscii;
 }
 
 } // namespace vexlora

@@ -1,48 +1,58 @@
 #pragma once
-// Which of the code pages of codepage.hpp a text was written in, judged by how
-// Russian or Ukrainian each page's table makes it read, capitals included.
+// Which garbling a text went through, judged by how naturally the text each repair gives
+// back reads in the languages written in Windows-1251 Cyrillic, capitals included.
 
+#include "core/guess/garbling.hpp"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vexlora {
 
-struct CodePageCandidate {
-    std::string_view name; // as supportedCodePageNames spells it
-    // The share of the letter-pair likelihood of the pages whose tables read the
-    // text exactly as this one does (so Russian text gives KOI8-R and KOI8-U alike).
+struct GarblingCandidate {
+    Garbling garbling;
+    // The share of the likelihood of the repairs that give back the same text as this one
+    // (so Russian text in KOI8-R gives KOI8-R and KOI8-U alike).
     double confidence;
-    // The score the letter pairs give the text read through this page's table.
+    // How natural the repaired text reads, in nats, with the chain's own likelihood.
     double score;
+    // Equal for candidates that give back the same text.
+    std::uint64_t textId;
 };
 
-struct CodePageGuess {
+struct GarblingGuess {
     enum class Outcome {
         Guessed,
-        // No byte stands for a Cyrillic letter in any of the pages: nothing to tell them apart.
+        // Every byte is ASCII, which every page reads alike.
         NoCyrillicLetters,
-        // Well-formed UTF-8 with Cyrillic letters, which is none of the pages.
-        Utf8Text,
     };
     Outcome outcome = Outcome::Guessed;
-    // Every page, best first, for Guessed.
-    std::vector<CodePageCandidate> ranked;
+    // Every repair tried, best first, for Guessed.
+    std::vector<GarblingCandidate> ranked;
 };
 
-// `detectorPick` is the page a general-purpose detector named for the same bytes
-// (empty when it named none of ours): it is taken unless the letter pairs find
-// another page clearly better.
-[[nodiscard]] CodePageGuess guessCodePage(std::string_view bytes,
+// `detectorPick` is the charset a general-purpose detector named for the same bytes, as
+// supportedCodePageNames spells it or "UTF-8" (empty when it named none of those): that
+// repair is taken unless another one reads clearly better.
+[[nodiscard]] GarblingGuess guessGarbling(std::string_view bytes,
                                           std::string_view detectorPick = {});
 
-// The letter-pair score of Windows-1251 text, higher for more natural text: the sum
-// of kLetterPairScores over its neighbouring characters and of kCaseScores over its
-// letters, in nats.
+// Below this confidence a guess has not clearly won: the next repair that gives another
+// text is worth naming too.
+inline constexpr double kClearConfidence = 0.9;
+
+// The best candidate that gives back another text than the best one, when the best has
+// not clearly won; nothing otherwise.
+[[nodiscard]] const GarblingCandidate* closeRival(const GarblingGuess& guess);
+
+// The score of Windows-1251 text, higher for more natural text, in the language it reads
+// best in: its letter pairs and the case of its letters, in nats.
 [[nodiscard]] double letterPairScore(std::string_view cp1251Text);
 
-// True when the text is well-formed UTF-8 (a character cut at its end aside)
-// with at least one Cyrillic letter.
-[[nodiscard]] bool isCyrillicUtf8(std::string_view bytes);
+// True when the text is well-formed UTF-8 (a character cut at its end aside) with at least
+// one character beyond ASCII.
+[[nodiscard]] bool isUtf8Text(std::string_view bytes);
 
 } // namespace vexlora

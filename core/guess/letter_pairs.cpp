@@ -5,9 +5,12 @@
 namespace vexlora {
 namespace {
 
-// The letters beyond а..я, small and capital, in class order.
-constexpr unsigned char kSmall[6] = {0xB8, 0xBA, 0xB3, 0xBF, 0xB4, 0xA2};
-constexpr unsigned char kCapital[6] = {0xA8, 0xAA, 0xB2, 0xAF, 0xA5, 0xA1};
+// The letters beyond а..я, small and capital, in class order: ё є і ї ґ ў ђ ј љ њ ћ џ ѓ ѕ ќ.
+constexpr int kOtherLetters = kLetterClassCount - 32;
+constexpr unsigned char kSmall[kOtherLetters] = {0xB8, 0xBA, 0xB3, 0xBF, 0xB4, 0xA2, 0x90, 0xBC,
+                                                 0x9A, 0x9C, 0x9E, 0x9F, 0x83, 0xBE, 0x9D};
+constexpr unsigned char kCapital[kOtherLetters] = {0xA8, 0xAA, 0xB2, 0xAF, 0xA5, 0xA1, 0x80, 0xA3,
+                                                   0x8A, 0x8C, 0x8E, 0x8F, 0x81, 0xBD, 0x8D};
 
 } // namespace
 
@@ -16,7 +19,7 @@ LetterPairClass letterPairClass(unsigned char cp1251Byte) {
         return static_cast<LetterPairClass>(cp1251Byte - 0xE0);
     if (cp1251Byte >= 0xC0)
         return static_cast<LetterPairClass>(cp1251Byte - 0xC0);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kOtherLetters; ++i) {
         if (cp1251Byte == kSmall[i] || cp1251Byte == kCapital[i])
             return static_cast<LetterPairClass>(32 + i);
     }
@@ -108,6 +111,10 @@ CaseContext nextCaseContext(CaseContext context, CaseRole role) {
         break;
     }
     return kAfterOther;
+}
+
+bool startsWord(CaseContext context) {
+    return context != kAfterSmall && context != kAfterInitial && context != kAfterCapitals;
 }
 
 } // namespace vexlora

@@ -1,27 +1,29 @@
 #pragma once
-// How Russian and Ukrainian text goes on from one character to the next, counted from
-// real text: a score for every pair of character classes of Windows-1251, the case of a
-// letter set aside, and a score for the case of each letter after what came before it.
+// How text in each language written in Windows-1251 Cyrillic goes on from one character
+// to the next, counted from real text: a score for every pair of character classes of
+// Windows-1251, the case of a letter set aside, and a score for the case of each letter
+// after what came before it.
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vexlora {
 
-// Classes 0..37 are the letters of Russian, Ukrainian and Belarusian, small and capital
-// alike (а..я, ё, є, і, ї, ґ, ў); then these.
+// Classes 0..46 are the Cyrillic letters of Windows-1251, small and capital alike
+// (а..я, ё, є, і, ї, ґ, ў, ђ, ј, љ, њ, ћ, џ, ѓ, ѕ, ќ); then these.
 enum LetterPairClass : unsigned char {
-    kLetterClassCount = 38,
-    kSpaceClass = 38,   // space, TAB
-    kAsciiClass = 39,   // any other byte below 0x80
-    kSymbolClass = 40,  // a byte from 0x80 up that is no letter and no mark below
-    kLackingClass = 41, // a character Windows-1251 lacks, shown as "?"
-    // The marks of Russian typography, each its own class: « » — – … „ “ ” ‘ ’ № and
+    kLetterClassCount = 47,
+    kSpaceClass = 47,   // space, TAB
+    kAsciiClass = 48,   // any other byte below 0x80
+    kSymbolClass = 49,  // a byte from 0x80 up that is no letter and no mark below
+    kLackingClass = 50, // a character Windows-1251 lacks, shown as "?"
+    // The marks of Cyrillic typography, each its own class: « » — – … „ “ ” ‘ ’ № and
     // the no-break space; "»" after a space is as odd as "«" before one.
-    kFirstMarkClass = 42,
+    kFirstMarkClass = 51,
     // CR and LF; a text starts as if after one.
-    kLineBreakClass = 54,
-    kLetterPairClassCount = 55,
+    kLineBreakClass = 63,
+    kLetterPairClassCount = 64,
 };
 
 // The class of a byte, whatever the case of its letter.
@@ -64,17 +66,26 @@ enum CaseRole : unsigned char {
 // The context after a character of role `role` in context `context`.
 [[nodiscard]] CaseContext nextCaseContext(CaseContext context, CaseRole role);
 
-// 8 times the natural logarithm of the chance that class `next` follows class
-// `previous`: kLetterPairScores[previous][next], never above 0.
-extern const std::array<std::array<std::int8_t, kLetterPairClassCount>, kLetterPairClassCount>
-    kLetterPairScores;
+// Whether a letter in this context starts a word rather than going on with one.
+[[nodiscard]] bool startsWord(CaseContext context);
 
-// 8 times the natural logarithm of the chance that a character of kSymbolClass is
-// the byte 0x80 + i: those seen in real text, such as "©" and "•", score higher than "‚".
-extern const std::array<std::int8_t, 128> kSymbolScores;
+// The statistics of one language, each score 8 times the natural logarithm of a chance.
+struct LanguageModel {
+    std::string_view name; // in English, as the bench reports it
+    // That class `next` follows class `previous`: pairs[previous][next], never above 0.
+    std::array<std::array<std::int8_t, kLetterPairClassCount>, kLetterPairClassCount> pairs;
+    // The same after a letter that starts a word, wordStarts[first][next]: "сн" starts many
+    // words and "чн" none, though "чн" is the commoner pair.
+    std::array<std::array<std::int8_t, kLetterPairClassCount>, kLetterClassCount> wordStarts;
+    // That a character of kSymbolClass is the byte 0x80 + i: those seen in real text,
+    // such as "©" and "•", score higher than "‚".
+    std::array<std::int8_t, 128> symbols;
+    // That a Cyrillic letter in a context is small (cases[context][0]) or capital ([1]).
+    std::array<std::array<std::int8_t, 2>, kCaseContextCount> cases;
+};
 
-// 8 times the natural logarithm of the chance that a Cyrillic letter in a context is
-// small (kCaseScores[context][0]) or capital ([context][1]).
-extern const std::array<std::array<std::int8_t, 2>, kCaseContextCount> kCaseScores;
+// Russian, Ukrainian, Belarusian, Bulgarian, Serbian and Macedonian.
+inline constexpr std::size_t kLanguageCount = 6;
+extern const std::array<LanguageModel, kLanguageCount> kLanguageModels;
 
 } // namespace vexlora

@@ -16,4 +16,10 @@ void keepLargeBlocksForReuse() {
 #endif
 }
 
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace vexlora

@@ -8,4 +8,8 @@ namespace vexlora {
 // otherwise map fresh pages each time and pay for touching every one of them.
 void keepLargeBlocksForReuse();
 
+// Gives the freed memory the heap keeps back to the system, for after an
+// operation that failed: nothing of it will be used again soon.
+void returnFreedMemory();
+
 } // namespace vexlora

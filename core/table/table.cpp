@@ -70,4 +70,14 @@ void applySubstitutionString(SubstitutionTable& table, std::string_view text) {
     }
 }
 
+void putInFront(SubstitutionTable& table, const SubstitutionTable& first) {
+    const std::array<TableEntry, 256> before = table.entries;
+    for (int b = 1; b < 256; ++b) {
+        TableEntry entry;
+        for (const char c : first.entries[b])
+            entry += before[static_cast<unsigned char>(c)];
+        setEntry(table, static_cast<unsigned char>(b), entry);
+    }
+}
+
 } // namespace vexlora

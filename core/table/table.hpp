@@ -33,4 +33,9 @@ void applyPreset(SubstitutionTable& table, PresetKind kind);
 void applyLayoutPairs(SubstitutionTable& table, bool lowerCase);
 void applySubstitutionString(SubstitutionTable& table, std::string_view text);
 
+// Makes every byte go through `first` before `table`: entry b becomes the entries of
+// `table` for the bytes of first's entry b, one after the other. Entry 0 stays, as the
+// byte NUL stands for no text of `first`'s.
+void putInFront(SubstitutionTable& table, const SubstitutionTable& first);
+
 } // namespace vexlora

@@ -38,4 +38,10 @@ man_pairs=$(groff -k -Tascii -P-cbou -man "$man_dir/vexlora-recode.1" 2>/dev/nul
 [[ $help_pairs == "$man_pairs" ]] ||
     fail "short options differ between --help and vexlora-recode.1:"$'\n'"$(diff <(echo "$help_pairs") <(echo "$man_pairs"))"
 
+# The page names the same place for bug reports as --help.
+man_text=$(groff -k -Tutf8 -P-cbou -man "$man_dir/vexlora-recode.1" 2>/dev/null)
+while IFS= read -r line; do
+    grep -qF -- "$line" <<<"$man_text" || fail "vexlora-recode.1 lacks the line of --help: $line"
+done < <("$recoder" --help | grep -E '^(Report bugs to|Vexlora home page):')
+
 [[ $failures -eq 0 ]]

@@ -1,9 +1,11 @@
 // vexlora-recode as a user runs it: options, files, errors and exit codes.
 
+#include "core/decode/decode.hpp"
 #include "core/files/charset.hpp"
 #include "core/table/codepage.hpp"
-#include "core/decode/decode.hpp"
 #include "core/table/translit.hpp"
+#include "recode_cli_fixture.hpp"
+#include "support/fifo_writer.hpp"
 #include "support/iconv_text.hpp"
 
 #include <gtest/gtest.h>
@@ -27,121 +29,9 @@
 #include <vector>
 
 using namespace vexlora;
-using vexlora::test::encoded;
+using namespace vexlora::test;
 
 namespace {
-
-constexpr const char* kRecoder = VEXLORA_RECODE_PATH;
-constexpr const char* kTryHelp = "Try 'vexlora-recode --help' for more information.";
-
-struct Outcome {
-    int status = -1; // the exit code, or 1000 + the signal that ended it
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-class RecodeCli : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char work[] = "/tmp/vexlora-recode-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(work), nullptr);
-        work_ = work;
-        io_ = work_ + ".io";
-        std::filesystem::create_directory(io_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(work_);
-        std::filesystem::remove_all(io_);
-    }
-
-    [[nodiscard]] std::string path(const std::string& name) const { return work_ + "/" + name; }
-
-    // Runs the recoder in the work folder with `input` on standard input, a
-    // file unless `stdinFd` is given. Standard output goes to a file unless
-    // `stdoutFd` is given; `whileRunning` runs in this process while the recoder
-    // does, `inChild` in the recoder's process just before it starts.
-    Outcome run(const std::vector<std::string>& args, std::string_view input = {},
-                int stdoutFd = -1, const std::function<void()>& whileRunning = {},
-                const std::function<void()>& inChild = {}, int stdinFd = -1) {
-        const std::string in = io_ + "/stdin", out = io_ + "/stdout", err = io_ + "/stderr";
-        writeFile(in, input);
-        std::vector<char*> argv{const_cast<char*>(kRecoder)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int inFd = stdinFd >= 0 ? stdinFd : ::open(in.c_str(), O_RDONLY);
-            const int outFd =
-                stdoutFd >= 0 ? stdoutFd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (inFd < 0 || outFd < 0 || errFd < 0 || ::chdir(work_.c_str()) != 0 ||
-                ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
-                ::_exit(126);
-            // The test runner may ignore these; the recoder must not rely on either.
-            ::signal(SIGPIPE, SIG_DFL);
-            ::signal(SIGXFSZ, SIG_DFL);
-            if (inChild)
-                inChild();
-            ::execv(kRecoder, argv.data());
-            ::_exit(127);
-        }
-        if (whileRunning)
-            whileRunning();
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Outcome result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        result.out = stdoutFd >= 0 ? std::string() : readFile(out);
-        result.err = readFile(err);
-        return result;
-    }
-
-    // Runs the recoder with `input` written into a pipe on its standard input.
-    Outcome runPiped(const std::vector<std::string>& args, const std::string& input) {
-        int pipeFds[2];
-        // Close-on-exec, so that the recoder holds the read end only, as its standard input.
-        EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-        return run(
-            args, {}, -1,
-            [&] {
-                ::close(pipeFds[0]);
-                std::string_view rest = input;
-                while (!rest.empty()) {
-                    const ssize_t n = ::write(pipeFds[1], rest.data(), rest.size());
-                    ASSERT_GT(n, 0) << std::strerror(errno);
-                    rest.remove_prefix(static_cast<std::size_t>(n));
-                }
-                ::close(pipeFds[1]);
-            },
-            {}, pipeFds[0]);
-    }
-
-    std::string work_;
-    std::string io_;
-};
 
 struct DecodeCase {
     std::vector<std::string> args;
@@ -184,7 +74,6 @@ TEST_F(RecodeCli, DecodesAsTheOptionsSay) {
         {{"--layout", "lower", "--caps", "sentences"},
          "priwet. mir",
          "\xCF\xF0\xE8\xE2\xE5\xF2. \xCC\xE8\xF0"},
-        {{"--utf8"}, "привет, € \xF0\x9F\x98\x80 日本\xFF", "привет, € ? ???"},
         {{"--utf8", "--layout", "lower"}, "priwet", "привет"},
         {{"--utf8", "--set", "97=жж"}, "abc", "жжbc"},
         {{"--set", "97=жж", "--utf8"}, "abc", "жжbc"},
@@ -201,7 +90,6 @@ TEST_F(RecodeCli, DecodesAsTheOptionsSay) {
         {{"--ut", "--caps", "sentences"}, "ПРИВЕТ. МИР", "Привет. Мир"},
         // Input and output encodings apart: the table reads Windows-1251 bytes in between.
         {{"--codepage", "KOI8-R", "--to-utf8"}, "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
-        {{"--from-utf8"}, "Привет €\xFF", "\xCF\xF0\xE8\xE2\xE5\xF2 \x88?"},
         {{"--from-utf8", "--set", "97=\xE6"}, "a", "\xE6"},
         {{"--to-utf8"}, "\xCF\xF0\xE8 \x98", "При \xC2\x98"},
         {{"--to-utf8", "--set", "97=жж"}, "a", "жж"},
@@ -276,12 +164,12 @@ TEST_F(RecodeCli, UsesFilesWithOddNamesAsCharsets) {
     const std::string name = "-\xFF odd \"name\".charset";
     SubstitutionTable table = identityTable();
     setEntry(table, 'a', "[a]");
-    writeFile(path(name), writeCharset(table));
+    writeFile(path(name), std::get<AnsiText>(writeCharset(table)));
     const Outcome r = run({"--charset", name, "--save-charset", "--", "--"}, "ab");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "[a]b");
     // "--" as the value of --save-charset is a name, not the end of the options.
-    EXPECT_EQ(readFile(path("--")), writeCharset(table));
+    EXPECT_EQ(readFile(path("--")), std::get<AnsiText>(writeCharset(table)));
 }
 
 struct UsageErrorCase {
@@ -300,7 +188,8 @@ TEST_F(RecodeCli, RejectsBadOptionsAsGnuToolsDo) {
         {{"-Vx"}, {}}, // -V comes first and ends the reading: no error at all
         {{"--Width", "3"}, {"unrecognized option '--Width'"}},
         {{"--s", "x"},
-         {"option '--s' is ambiguous; possibilities: '--substitute' '--set' '--save-charset'"}},
+         {"option '--s' is ambiguous; possibilities: '--substitute' '--set' '--shown-as' "
+          "'--shown-as-utf8' '--save-charset' '--strict'"}},
         {{"--ver"}, {"option '--ver' is ambiguous; possibilities: '--verbose' '--version'"}},
         {{"--width"}, {"option '--width' requires an argument"}},
         {{"--wi"}, {"option '--width' requires an argument"}},
@@ -411,10 +300,10 @@ TEST_F(RecodeCli, SavesTheTableAsItStandsAtThatPoint) {
 
     SubstitutionTable expected = identityTable();
     applyLayoutPairs(expected, false);
-    EXPECT_EQ(readFile(path("first")), writeCharset(expected));
+    EXPECT_EQ(readFile(path("first")), std::get<AnsiText>(writeCharset(expected)));
     setEntry(expected, 'a', "several bytes");
     setEntry(expected, 10, "");
-    EXPECT_EQ(readFile(path("second.txt")), writeCharset(expected));
+    EXPECT_EQ(readFile(path("second.txt")), std::get<AnsiText>(writeCharset(expected)));
     // Exactly the names given: no extension is added.
     EXPECT_FALSE(std::filesystem::exists(path("first.charset")));
     EXPECT_FALSE(std::filesystem::exists(path("second.txt.charset")));
@@ -450,6 +339,19 @@ TEST_F(RecodeCli, ShowsHelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: vexlora-recode [OPTION]... [FILE]...\n", 0), 0u);
+    // Each line within 79 columns, as terminals of 80 show it without a wrap; a
+    // character is one column however many bytes of UTF-8 it takes.
+    for (const std::string& line : lines(help.out)) {
+        const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(columns, 79) << line;
+    }
+    // Ending as GNU tools end theirs: where to report bugs, and the home page.
+    const auto helpLines = lines(help.out);
+    ASSERT_GE(helpLines.size(), 2u);
+    EXPECT_EQ(helpLines[helpLines.size() - 2], "Report bugs to: " VEXLORA_BUG_ADDRESS);
+    EXPECT_EQ(helpLines.back(), "Vexlora home page: <" VEXLORA_HOME_PAGE ">");
     EXPECT_EQ(run({"-h"}).out, help.out);
     EXPECT_EQ(run({"--he"}).out, help.out);
     const Outcome version = run({"--version"});
@@ -510,10 +412,9 @@ TEST_F(RecodeCli, WaitsForTheWriterOfAFifo) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     const std::string fifo = path("fifo");
     const Outcome r = run({"fifo"}, {}, -1, [&fifo] {
-        // The recoder is started first: it must be waiting for a writer by now,
-        // and this open fails at once (rather than hangs) when no reader is there.
-        ::usleep(200'000);
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        // The writer comes only once the recoder holds the FIFO open, so a
+        // recoder that took the missing writer for an empty input would print nothing.
+        const int writer = openFifoForWriting(fifo);
         ASSERT_GE(writer, 0) << "no reader on the fifo: " << std::strerror(errno);
         const std::string_view text = "through a fifo";
         EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -523,24 +424,42 @@ TEST_F(RecodeCli, WaitsForTheWriterOfAFifo) {
     EXPECT_EQ(r.out, "through a fifo");
 }
 
-TEST_F(RecodeCli, EndsQuietlyWhenTheReaderGoesAway) {
+TEST_F(RecodeCli, EndsBySigpipeWhenTheReaderGoesAway) {
     writeFile(path("big"), std::string(8 << 20, 'x'));
-    for (const bool readFirst : {false, true}) {
-        SCOPED_TRACE(readFirst ? "reader leaves after a little" : "reader gone before the start");
+    const auto ignoreSigpipe = [] { ::signal(SIGPIPE, SIG_IGN); };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool readFirst;
+        bool ignored; // SIGPIPE ignored by whoever started the recoder
+        int status;
+    } cases[] = {
+        {"reader gone before the start", {"big"}, false, false, 1000 + SIGPIPE},
+        {"reader leaves after a little", {"big"}, true, false, 1000 + SIGPIPE},
+        {"the help to no reader", {"--help"}, false, false, 1000 + SIGPIPE},
+        // Then the failed write says the same, as quietly.
+        {"SIGPIPE ignored, reader gone", {"big"}, false, true, 1},
+        {"SIGPIPE ignored, reader leaves", {"big"}, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         int pipeFds[2];
         // Close-on-exec, so that the recoder holds the write end only, as its standard output.
         ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-        if (!readFirst)
+        if (!c.readFirst)
             ::close(pipeFds[0]);
-        const Outcome r = run({"big"}, {}, pipeFds[1], [&] {
-            ::close(pipeFds[1]);
-            if (readFirst) {
-                char some[100];
-                EXPECT_GT(::read(pipeFds[0], some, sizeof some), 0);
-                ::close(pipeFds[0]);
-            }
-        });
-        EXPECT_EQ(r.status, 1);
+        const Outcome r = run(
+            c.args, {}, pipeFds[1],
+            [&] {
+                ::close(pipeFds[1]);
+                if (c.readFirst) {
+                    char some[100];
+                    EXPECT_GT(::read(pipeFds[0], some, sizeof some), 0);
+                    ::close(pipeFds[0]);
+                }
+            },
+            c.ignored ? std::function<void()>(ignoreSigpipe) : std::function<void()>());
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "");
     }
 }
@@ -562,12 +481,13 @@ TEST_F(RecodeCli, GuessesTheCodePageOfFixedTexts) {
         const char* converter;
         const char* line; // the start of the one line --guess prints
     } cases[] = {
-        {"KOI8-R", "KOI8-R  koi8-r.charset  "},
-        {"CP866", "CP866  cp866.charset  "},
-        {"ISO-8859-5", "ISO-8859-5  iso-8859-5.charset  "},
-        {"MACCYRILLIC", "MacCyrillic  maccyrillic.charset  "},
-        {"CP855", "CP855  cp855.charset  "},
+        {"KOI8-R", "KOI8-R read as WINDOWS-1251  koi8-r.charset  "},
+        {"CP866", "CP866 read as WINDOWS-1251  cp866.charset  "},
+        {"ISO-8859-5", "ISO-8859-5 read as WINDOWS-1251  iso-8859-5.charset  "},
+        {"MACCYRILLIC", "MacCyrillic read as WINDOWS-1251  maccyrillic.charset  "},
+        {"CP855", "CP855 read as WINDOWS-1251  cp855.charset  "},
         {"WINDOWS-1251", "WINDOWS-1251  windows-1251.charset  "},
+        {"UTF-8", "UTF-8 read as WINDOWS-1251  --from-utf8  "},
     };
     writeFile(path("second"), "");
     for (const auto& c : cases) {
@@ -586,75 +506,167 @@ TEST_F(RecodeCli, GuessesTheCodePageOfFixedTexts) {
         writeFile(path("text"), text);
         EXPECT_EQ(run({"--guess", "text", "second"}).out, r.out);
 
+        // Every repair tried, the best first, each once.
         const Outcome verbose = run({"--guess", "--verbose"}, text);
         EXPECT_EQ(verbose.status, 0);
         const auto ranked = lines(verbose.out);
-        ASSERT_EQ(ranked.size(), 7u) << verbose.out;
+        ASSERT_GE(ranked.size(), 13u) << verbose.out;
         EXPECT_EQ(ranked[0] + "\n", r.out);
-        std::vector<std::string> names;
+        std::vector<std::string> repairs;
         for (const std::string& line : ranked)
-            names.push_back(line.substr(0, line.find(' ')));
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"CP855", "CP866", "ISO-8859-5", "KOI8-R",
-                                                   "KOI8-U", "MacCyrillic", "WINDOWS-1251"}));
+            repairs.push_back(line.substr(0, line.rfind("  ")));
+        std::sort(repairs.begin(), repairs.end());
+        EXPECT_EQ(std::adjacent_find(repairs.begin(), repairs.end()), repairs.end());
     }
     // Ukrainian letters tell KOI8-U from KOI8-R.
     const Outcome ukrainian = run(
         {"--guess"}, encoded("Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!", "KOI8-U"));
-    EXPECT_EQ(ukrainian.out.rfind("KOI8-U  koi8-u.charset  ", 0), 0u) << ukrainian.out;
+    EXPECT_EQ(ukrainian.out.rfind("KOI8-U read as WINDOWS-1251  koi8-u.charset  ", 0), 0u)
+        << ukrainian.out;
     // A capital "Я" tells Windows-1251 from MacCyrillic, which reads that byte as "я".
     const std::string capital = "Я знаю, что ты придешь.\n";
     EXPECT_EQ(run({"--guess"}, encoded(capital, "WINDOWS-1251")).out.rfind("WINDOWS-1251  ", 0),
               0u);
-    EXPECT_EQ(run({"--guess"}, encoded(capital, "MACCYRILLIC")).out.rfind("MacCyrillic  ", 0), 0u);
+    EXPECT_EQ(run({"--guess"}, encoded(capital, "MACCYRILLIC")).out.rfind("MacCyrillic ", 0), 0u);
 }
 
-TEST_F(RecodeCli, SaysSoWhenThereIsNoCodePageToGuess) {
+TEST_F(RecodeCli, NamesTheReverseOfAPageAndRepairsIt) {
+    // A Windows-1251 mail shown by a KOI8-R reader and saved again.
+    const std::string mail = encoded("оПХБЕР, ЙЮЙ ДЕКЮ?\n", "WINDOWS-1251");
+    const Outcome guess = run({"--guess"}, mail);
+    EXPECT_EQ(guess.status, 0) << guess.err;
+    EXPECT_EQ(guess.out.rfind("WINDOWS-1251 shown as KOI8-", 0), 0u) << guess.out;
+    EXPECT_NE(guess.out.find(", saved as WINDOWS-1251  windows-1251-shown-as-koi8-"),
+              std::string::npos)
+        << guess.out;
+    const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, mail);
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(repaired.out, "Привет, как дела?\n");
+    // The same with the options the repair names, and its table saved for the window.
+    const Outcome named = run({"--shown-as", "KOI8-R", "--to-utf8"}, mail);
+    EXPECT_EQ(named.out, "Привет, как дела?\n");
+    const Outcome saved = run({"--codepage=auto", "--save-charset", "repair.charset"}, mail);
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    SubstitutionTable table = identityTable();
+    readCharset(table, readFile(path("repair.charset")));
+    EXPECT_EQ(decodeText(table, mail), encoded("Привет, как дела?\n", "WINDOWS-1251"));
+}
+
+TEST_F(RecodeCli, RepairsUtf8GarblingsWithCodepageAuto) {
+    const std::string poem1251 = encoded(kPoem, "WINDOWS-1251");
     const struct {
+        const char* what;
         std::string input;
-        const char* message;
+        const char* repair; // as --guess names it
     } cases[] = {
-        {"Plain English text.\n", "no Cyrillic letters in the input, so no code page to tell"},
-        {"", "no Cyrillic letters in the input, so no code page to tell"},
-        {kPoem, "the input is UTF-8 text, none of the code pages (see --from-utf8)"},
+        {"UTF-8 text", kPoem, "--from-utf8"},
+        {"UTF-8 shown as Windows-1251 and saved as UTF-8", decoded(kPoem, "WINDOWS-1251"),
+         "--shown-as-utf8=WINDOWS-1251 --from-utf8"},
+        {"UTF-8 shown as KOI8-R and saved as UTF-8", decoded(kPoem, "KOI8-R"),
+         "--shown-as-utf8=KOI8-R --from-utf8"},
+        {"Windows-1251 shown as Windows-1252 and saved as UTF-8", decoded(poem1251, "WINDOWS-1252"),
+         "--shown-as-utf8=WINDOWS-1252"},
+        {"KOI8-R shown as Windows-1251 and saved as UTF-8",
+         decoded(encoded(kPoem, "KOI8-R"), "WINDOWS-1251"), "--from-utf8 --codepage=KOI8-R"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.input);
-        const Outcome r = run({"--guess"}, c.input);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "vexlora-recode: " + std::string(c.message) + "\n");
+        SCOPED_TRACE(c.what);
+        const Outcome guess = run({"--guess"}, c.input);
+        EXPECT_EQ(guess.status, 0) << guess.err;
+        EXPECT_NE(guess.out.find(std::string("  ") + c.repair + "  "), std::string::npos)
+            << guess.out;
+        const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, c.input);
+        EXPECT_EQ(repaired.status, 0) << repaired.err;
+        EXPECT_EQ(repaired.out, kPoem);
+        // More than one table: refused as a charset.
+        if (std::string_view(c.repair).find("utf8") != std::string_view::npos) {
+            const Outcome save = run({"--codepage=auto", "--save-charset", "no.charset"}, c.input);
+            EXPECT_EQ(save.status, 1);
+            EXPECT_NE(save.err.find("no.charset: not saved"), std::string::npos) << save.err;
+            EXPECT_FALSE(std::filesystem::exists(path("no.charset")));
+        }
     }
-    // Recoding with the guess: text without Cyrillic reads alike through every page.
-    const Outcome english = run({"--codepage", "auto"}, "Plain English text.\n");
-    EXPECT_EQ(english.status, 0);
-    EXPECT_EQ(english.out, "Plain English text.\n");
-    EXPECT_EQ(english.err, "");
-    const Outcome utf8 = run({"--codepage", "auto"}, kPoem);
-    EXPECT_EQ(utf8.status, 1);
-    EXPECT_EQ(utf8.out, "");
-    // With --from-utf8 the guess reads the Windows-1251 bytes the table reads.
-    const Outcome converted = run({"--from-utf8", "--guess"}, kPoem);
-    EXPECT_EQ(converted.out.rfind("WINDOWS-1251  ", 0), 0u) << converted.out << converted.err;
 }
 
-TEST_F(RecodeCli, RecodesAPipeWithTheGuessedCodePage) {
-    // More than the prefix the guess reads, so that the recoding goes on past it.
-    std::string text;
-    while (text.size() < (std::size_t{3} << 20))
-        text += encoded(kPoem, "CP866");
-    const SubstitutionTable cp866 = *codePageTable("CP866");
-    const Outcome r = runPiped({"--codepage", "auto", "--verbose"}, text);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out == decodeText(cp866, text)) << "output differs";
-    EXPECT_EQ(r.err.rfind("vexlora-recode: guessed CP866  cp866.charset  ", 0), 0u) << r.err;
+TEST_F(RecodeCli, RepairsUtf8ShownAsWindows1251WhereTheViewerPutAReplacementCharacter) {
+    // Shown by a viewer that put U+FFFD for 0x98, the second byte of "И" and "ј".
+    const std::string text = "Иди, Јована, и реци им.\n" + kPoem;
+    const std::string shown = decodedWithReplacement(text);
+    const Outcome guess = run({"--guess"}, shown);
+    EXPECT_EQ(guess.out.rfind("UTF-8 shown as WINDOWS-1251, saved as UTF-8  ", 0), 0u) << guess.out;
+    const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, shown);
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(repaired.out, text);
+    EXPECT_EQ(run({"--shown-as-utf8", "WINDOWS-1251", "--utf8"}, shown).out, text);
+}
 
-    // Options after "auto" still apply, and --to-utf8 shows the text as it was written.
-    const Outcome short_ = runPiped({"--code=AUTO", "--to-utf8", "--width", "7"},
-                                    encoded("Пора, красавица, проснись.", "KOI8-R"));
-    EXPECT_EQ(short_.status, 0) << short_.err;
-    EXPECT_EQ(short_.out, "Пора, к\r\nрасавиц\r\nа, прос\r\nнись.\r\n");
-    EXPECT_EQ(short_.err, "");
+TEST_F(RecodeCli, GivesEveryCharacterOfTheCodePage) {
+    // Box drawing, a square root and a black square, which Windows-1251 lacks.
+    const std::string drawing = "╔═╗ √2 ■ Итог\n║ ║\n╚═╝\n";
+    const std::string cp866 = encoded(drawing, "CP866");
+    const Outcome utf8 = run({"--codepage", "CP866", "--to-utf8"}, cp866);
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_EQ(utf8.out, drawing);
+    EXPECT_EQ(utf8.err, "");
+    // Capitals and cutting still see one character for each of them.
+    const Outcome cut =
+        run({"--codepage", "CP866", "--to-utf8", "--width", "4"}, cp866.substr(0, 4));
+    EXPECT_EQ(cut.out, "╔═╗ \r\n");
+    // Into another page, and back to Windows-1251 where the count of what it lacks is told.
+    const Outcome koi8 = run({"--codepage", "CP866", "--to-codepage", "KOI8-R"}, cp866);
+    EXPECT_EQ(koi8.status, 0) << koi8.err;
+    EXPECT_EQ(koi8.out, encoded(drawing, "KOI8-R"));
+    const Outcome cp1251 = run({"--codepage", "CP866"}, cp866);
+    EXPECT_EQ(cp1251.out, encoded("??? ?2 ? Итог\n? ?\n???\n", "WINDOWS-1251"));
+    EXPECT_EQ(cp1251.err,
+              "vexlora-recode: 10 characters had no place on the way and became \"?\"\n");
+}
+
+TEST_F(RecodeCli, CountsWhatBecameAQuestionMarkAndCanRefuseIt) {
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string expected;
+        const char* err;
+    } cases[] = {
+        {{"--utf8"},
+         "привет, € \xF0\x9F\x98\x80 日本\xFF",
+         "привет, € ? ???",
+         "vexlora-recode: 4 characters had no place on the way and became \"?\"\n"},
+        {{"--from-utf8"},
+         "Привет €\xFF",
+         "\xCF\xF0\xE8\xE2\xE5\xF2 \x88?",
+         "vexlora-recode: 1 character had no place on the way and became \"?\"\n"},
+        {{"--to-codepage", "KOI8-R"},
+         "\xCF\xF0\xE8 \x80\x85",
+         encoded("При ??", "KOI8-R"),
+         "vexlora-recode: 2 characters had no place on the way and became \"?\"\n"},
+        {{"--to-codepage", "KOI8-R"}, "\xCF\xF0\xE8?", encoded("При?", "KOI8-R"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.err, c.err);
+    }
+    // --strict makes it an error, and the output file stays as it was.
+    writeFile(path("kept"), "old contents");
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--strict", "--utf8", "-o", "kept"},
+                                               {"--strict", "--codepage", "CP866", "-o", "kept"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome r = run(args, encoded("╔═╗ √", "CP866"));
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(readFile(path("kept")), "old contents");
+    }
+    const Outcome strict =
+        run({"--strict", "--codepage", "CP866", "-o", "kept"}, encoded("Итог √", "CP866"));
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, "vexlora-recode: a character has no place on the way (--strict): the "
+                          "output stops here\n");
+    // Where every character has its place, --strict changes nothing.
+    EXPECT_EQ(run({"--strict", "--utf8"}, "Итог").out, "Итог");
 }
 
 TEST_F(RecodeCli, FileSizeLimitIsAWriteErrorNamingTheFile) {
@@ -698,7 +710,7 @@ TEST_F(RecodeCli, ReadsCharsetsFromPipesFifosAndProcFilesToTheirEnd) {
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     const std::string fifo = path("fifo");
     const Outcome fromFifo = run({"--charset", "fifo"}, "A", -1, [&fifo] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const int fd = openFifoForWriting(fifo);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         EXPECT_EQ(::write(fd, "065=Z\r\n", 7), 7);
         ::close(fd);
@@ -737,6 +749,22 @@ TEST(BundledCharsets, TransliterationFilesHoldTheirTables) {
         SubstitutionTable table = identityTable();
         readCharset(table, contents.str());
         EXPECT_EQ(table.entries, transliterationTable(scheme)->entries);
+    }
+}
+
+TEST(BundledCharsets, ReverseFilesUndoWindows1251ShownAsTheirPage) {
+    for (const std::string_view name : supportedCodePageNames()) {
+        if (name == "WINDOWS-1251")
+            continue;
+        std::string stem;
+        for (const char c : name)
+            stem += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        SCOPED_TRACE(stem);
+        const std::string file =
+            std::string(VEXLORA_CHARSET_DIR "/windows-1251-shown-as-") + stem + ".charset";
+        SubstitutionTable table = identityTable();
+        readCharset(table, readFile(file));
+        EXPECT_EQ(table.entries, reverseCodePageTable(name)->entries);
     }
 }
 

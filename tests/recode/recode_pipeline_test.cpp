@@ -11,6 +11,17 @@ namespace {
 
 // The whole-text functions applied one after the other: what the pipeline must
 // produce however its input is cut.
+// The text stages the tests vary; the page stages stay at their defaults.
+TextOptions textOptions(std::optional<CapsMode> caps, std::int32_t width, bool fromUtf8,
+                        bool toUtf8) {
+    TextOptions options;
+    options.caps = caps;
+    options.width = width;
+    options.fromUtf8 = fromUtf8;
+    options.toUtf8 = toUtf8;
+    return options;
+}
+
 std::string recodedAtOnce(const SubstitutionTable& table, const TextOptions& options,
                           std::string_view input) {
     std::string text = options.fromUtf8 ? utf8ToCp1251(input) : std::string(input);
@@ -68,22 +79,17 @@ struct PipelineCase {
 TEST(RecodePipeline, WherePiecesAndStepsAreCutChangesNothing) {
     const PipelineCase cases[] = {
         {"identity over every byte", identityTable(), {}, everyByte()},
-        {"mixed entries, sentences, width 7",
-         mixedTable(),
-         {CapsMode::Sentences, 7, false, false},
+        {"mixed entries, sentences, width 7", mixedTable(),
+         textOptions(CapsMode::Sentences, 7, false, false),
          "abcd. aa  ccb.\r\nd! \xE0 \xC0!  .. dcba \x01\x02 END. d"},
-        {"mixed entries, words, width 1",
-         mixedTable(),
-         {CapsMode::Words, 1, false, false},
-         "  a  bcd  e\xE0  \xE0x  "},
-        {"words across a run of spaces",
-         identityTable(),
-         {CapsMode::Words, 0, false, false},
-         "one    two   three    "},
-        {"every byte, width 5", mixedTable(), {std::nullopt, 5, false, false}, everyByte()},
-        {"UTF-8 with malformed bytes, lower layout, sentences, width 4",
-         lowerLayoutTable(),
-         {CapsMode::Sentences, 4, true, true},
+        {"mixed entries, words, width 1", mixedTable(),
+         textOptions(CapsMode::Words, 1, false, false), "  a  bcd  e\xE0  \xE0x  "},
+        {"words across a run of spaces", identityTable(),
+         textOptions(CapsMode::Words, 0, false, false), "one    two   three    "},
+        {"every byte, width 5", mixedTable(), textOptions(std::nullopt, 5, false, false),
+         everyByte()},
+        {"UTF-8 with malformed bytes, lower layout, sentences, width 4", lowerLayoutTable(),
+         textOptions(CapsMode::Sentences, 4, true, true),
          "priwet. \xD0\x9F\xD1\x80\xD0\xB8! \xE2\x82\xAC \xF0\x9F\x98\x80 \x80\xBF \xE0\x80\x80 "
          "\xED\xA0\x80 \xC1\xBF \xF5 \xD0 a \xE2\x82 b \xC2\x98 end \xD0"},
     };
@@ -108,9 +114,9 @@ TEST(RecodePipeline, RandomLongInputGivesTheSameResultInAnyPieces) {
         c = static_cast<char>(byte(random));
     const SubstitutionTable table = mixedTable();
     for (const TextOptions& options :
-         {TextOptions{CapsMode::Sentences, 80, false, false},
-          TextOptions{CapsMode::Words, 3, true, true}, TextOptions{std::nullopt, 9, true, false},
-          TextOptions{CapsMode::Words, 0, false, true}}) {
+         {textOptions(CapsMode::Sentences, 80, false, false),
+          textOptions(CapsMode::Words, 3, true, true), textOptions(std::nullopt, 9, true, false),
+          textOptions(CapsMode::Words, 0, false, true)}) {
         const std::string expected = recodedAtOnce(table, options, input);
         for (const std::size_t pieceSize :
              {std::size_t{7}, std::size_t{4093}, std::size_t{65536}, input.size()}) {
@@ -128,7 +134,7 @@ TEST(RecodePipeline, HandsOutPiecesNoLargerThanTheBudget) {
     constexpr std::size_t budget = 100;
     for (const std::int32_t width : {0, 1}) {
         SCOPED_TRACE(width);
-        RecodePipeline pipeline(table, {std::nullopt, width, false, false}, budget);
+        RecodePipeline pipeline(table, textOptions(std::nullopt, width, false, false), budget);
         std::size_t largest = 0;
         std::size_t total = 0;
         const OutputSink sink = [&](std::string_view bytes) {
@@ -149,16 +155,16 @@ TEST(RecodePipeline, EndsTheLastLineOnlyWhenCutting) {
         TextOptions options;
         const char* expected;
     } cases[] = {
-        {{std::nullopt, 0, false, false}, "abcde"},
-        {{std::nullopt, 2, false, false}, "ab\r\ncd\r\ne\r\n"},
-        {{std::nullopt, 5, false, false}, "abcde\r\n"},
-        {{CapsMode::Words, 2, false, false}, "Ab\r\ncd\r\ne\r\n"},
+        {textOptions(std::nullopt, 0, false, false), "abcde"},
+        {textOptions(std::nullopt, 2, false, false), "ab\r\ncd\r\ne\r\n"},
+        {textOptions(std::nullopt, 5, false, false), "abcde\r\n"},
+        {textOptions(CapsMode::Words, 2, false, false), "Ab\r\ncd\r\ne\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(recodedInPieces(identityTable(), c.options, "abcde", 2, 1), c.expected);
     }
-    RecodePipeline empty(identityTable(), {CapsMode::Sentences, 3, true, true});
+    RecodePipeline empty(identityTable(), textOptions(CapsMode::Sentences, 3, true, true));
     std::string out;
     empty.finish([&out](std::string_view bytes) { out += bytes; });
     EXPECT_EQ(out, "");

@@ -7,8 +7,6 @@
 #include <QFont>
 #include <QRawFont>
 
-#include <vector>
-
 class QString;
 
 namespace vexlora::ui {
@@ -27,10 +25,6 @@ class CellFace {
   private:
     QFont font_;
     QRawFont raw_;
-    // Every glyph's advance in font units, from the font's own metrics table: read
-    // without loading the glyph, and unhinted, hence the spare room asked for.
-    std::vector<quint16> advances_;
-    qreal pixelsPerUnit_ = 0;
 };
 
 } // namespace vexlora::ui

@@ -1,7 +1,7 @@
 #include "ui/grid/cell_grid.hpp"
 
 #include "ui/text_field/ansi_qstring.hpp"
-#include "ui/grid/cell_look.hpp"
+#include "ui/text_field/field_look.hpp"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -11,8 +11,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QToolTip>
 
 #include <utility>
@@ -26,6 +24,8 @@ constexpr int kTop = 380;
 constexpr int kPitchX = 30;
 constexpr int kPitchY = 24;
 constexpr int kCellSize = 20;
+// More bytes than a cell ever shows of its text.
+constexpr std::size_t kShownBytes = 64;
 
 } // namespace
 
@@ -35,18 +35,16 @@ QString cellToolTip(int code) {
     return QString::number(code) + u':' + toCellString(self);
 }
 
-CellGrid::CellGrid(QWidget* area, FieldMade fieldMade)
-    : QWidget(area), fieldMade_(std::move(fieldMade)) {
+CellGrid::CellGrid(QWidget* area, EditorPlaced placed)
+    : QWidget(area), editor_(new LineField(area)), placed_(std::move(placed)) {
     setGeometry(cellRect(0).united(cellRect(kCellCount - 1)));
-    // The pointer shows over a cell what it would show over its field.
+    // The pointer shows over a cell what it shows over the editor.
     setMouseTracking(true);
-    QAccessible::installActivationObserver(this);
-    if (QAccessible::isActive())
-        accessibilityActiveChanged(true);
-}
-
-CellGrid::~CellGrid() {
-    QAccessible::removeActivationObserver(this);
+    editor_->hide();
+    connect(editor_, &LineField::edited, this, [this] {
+        if (editedCell_ != kNoControl)
+            emit cellEdited(editedCell_, editor_->bytes());
+    });
 }
 
 QRect CellGrid::cellRect(int code) {
@@ -67,17 +65,19 @@ int CellGrid::codeAt(QPoint point) const {
     return onArea.x() / kPitchX < kColumns && code < kCellCount ? code : kNoControl;
 }
 
-const AnsiText& CellGrid::text(int code) const {
-    return fields_[code] != nullptr ? fields_[code]->bytes() : texts_[code];
+void CellGrid::showCells(const CellTexts& cells) {
+    cells_ = &cells;
+    update();
+    if (editedCell_ == kNoControl)
+        return;
+    const AnsiText& now = cells[editedCell_];
+    const GapBuffer& shown = editor_->text().bytes();
+    if (shown.size() != now.size() || shown.commonPrefix(now) != now.size())
+        editor_->setBytes(now);
 }
 
-void CellGrid::setText(int code, AnsiText bytes) {
-    if (fields_[code] != nullptr) {
-        fields_[code]->setBytes(std::move(bytes));
-        return;
-    }
-    texts_[code] = LineField::held(std::move(bytes));
-    update(rectInGrid(code));
+AnsiText CellGrid::text(int code) const {
+    return code == editedCell_ ? editor_->bytes() : LineField::held(modelText(code));
 }
 
 void CellGrid::highlight(int code) {
@@ -88,53 +88,50 @@ void CellGrid::highlight(int code) {
     for (const int changed : {before, code}) {
         if (changed == kNoControl)
             continue;
-        if (fields_[changed] != nullptr)
-            fields_[changed]->setHighlighted(changed == code);
+        if (changed == editedCell_)
+            editor_->setHighlighted(changed == code);
         else
             update(rectInGrid(changed));
     }
 }
 
-LineField* CellGrid::field(int code) {
-    if (fields_[code] != nullptr)
-        return fields_[code];
-    auto* made = new LineField(parentWidget());
-    made->setGeometry(cellRect(code));
-    made->setToolTip(cellToolTip(code));
-    // The field keeps the text from now on: a huge entry is moved, never copied.
-    made->setBytes(std::exchange(texts_[code], AnsiText()));
-    made->setHighlighted(code == highlighted_);
-    fields_[code] = made;
-    fieldMade_(code, made);
-    made->show();
-    return made;
+LineField* CellGrid::editorAt(int code) {
+    if (code == editedCell_)
+        return editor_;
+    try {
+        AnsiText bytes = modelText(code);
+        if (editor_->hasFocus())
+            editor_->clearFocus();
+        // The copy is moved in: a huge entry is copied once.
+        editor_->setBytes(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        emit editor_->outOfMemory();
+        return editor_;
+    }
+    const int left = std::exchange(editedCell_, code);
+    editor_->setGeometry(cellRect(code));
+    editor_->setToolTip(cellToolTip(code));
+    editor_->setAccessibleName(cellToolTip(code));
+    editor_->setHighlighted(code == highlighted_);
+    placed_(code, editor_);
+    editor_->show();
+    if (left != kNoControl)
+        update(rectInGrid(left));
+    return editor_;
 }
 
-void CellGrid::accessibilityActiveChanged(bool active) {
-    if (!active)
-        return;
-    for (int code = 0; code < kCellCount; ++code)
-        (void)field(code);
+const AnsiText& CellGrid::modelText(int code) const {
+    static const AnsiText kNone;
+    return cells_ != nullptr ? (*cells_)[code] : kNone;
 }
 
-// A cell is drawn as a fresh field shows it: its panel, its text from the start
-// in the font that fits it, vertically centred, and the frame.
+// A cell is drawn as the editor shows a text set by the program: its panel, its
+// text from the start in the font that fits it, vertically centred, and the frame.
 void CellGrid::drawCell(QPainter& painter, const CellFace& face, int code) const {
     const QRect cell = rectInGrid(code);
     const QPalette colours = code == highlighted_ ? highlightedColours(palette()) : palette();
-    QStyleOptionFrame panel;
-    panel.initFrom(this);
-    // The pointer over the grid is over one cell at most, and a fresh field has no hover state.
-    panel.state &= ~QStyle::State_MouseOver;
-    panel.state |= QStyle::State_Sunken;
-    panel.rect = cell;
-    panel.palette = colours;
-    panel.lineWidth = 0;
-    panel.midLineWidth = 0;
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-
-    const QString shown =
-        toCellString(std::string_view(texts_[code]).substr(0, LineField::kPieceLength));
+    drawFieldPanel(painter, *this, cell, colours);
+    const QString shown = toCellString(std::string_view(modelText(code)).substr(0, kShownBytes));
     if (!shown.isEmpty()) {
         const quint32 glyph = face.plainGlyph(shown, textRoom(kCellSize));
         const QFont font = glyph != 0 ? face.font() : fittedFont(face.font(), shown, kCellSize);
@@ -166,7 +163,7 @@ void CellGrid::paintEvent(QPaintEvent* event) {
         face_.emplace(font());
     QPainter painter(this);
     for (int code = 0; code < kCellCount; ++code)
-        if (fields_[code] == nullptr && event->rect().intersects(rectInGrid(code)))
+        if (code != editedCell_ && event->rect().intersects(rectInGrid(code)))
             drawCell(painter, *face_, code);
 }
 
@@ -185,10 +182,10 @@ bool CellGrid::event(QEvent* event) {
 }
 
 void CellGrid::forward(QMouseEvent* event) {
-    QMouseEvent moved(event->type(), pressed_->mapFromParent(mapToParent(event->position())),
+    QMouseEvent moved(event->type(), editor_->mapFromParent(mapToParent(event->position())),
                       event->scenePosition(), event->globalPosition(), event->button(),
                       event->buttons(), event->modifiers(), event->pointingDevice());
-    QCoreApplication::sendEvent(pressed_, &moved);
+    QCoreApplication::sendEvent(editor_, &moved);
 }
 
 void CellGrid::mousePressEvent(QMouseEvent* event) {
@@ -197,16 +194,20 @@ void CellGrid::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    pressed_ = field(code);
-    pressed_->setFocus(Qt::MouseFocusReason);
+    LineField* editor = editorAt(code);
+    // A cell whose text could not be had for lack of memory is not edited.
+    if (editedCell_ != code)
+        return;
+    editor->setFocus(Qt::MouseFocusReason);
+    pressed_ = true;
     forward(event);
 }
 
 void CellGrid::mouseMoveEvent(QMouseEvent* event) {
     // A press whose release a menu took ends with the first move without a button.
     if (event->buttons() == Qt::NoButton)
-        pressed_ = nullptr;
-    if (pressed_ != nullptr) {
+        pressed_ = false;
+    if (pressed_) {
         forward(event);
         return;
     }
@@ -217,10 +218,10 @@ void CellGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CellGrid::mouseReleaseEvent(QMouseEvent* event) {
-    if (pressed_ == nullptr)
+    if (!pressed_)
         return;
     forward(event);
-    pressed_ = nullptr;
+    pressed_ = false;
 }
 
 void CellGrid::contextMenuEvent(QContextMenuEvent* event) {
@@ -229,10 +230,12 @@ void CellGrid::contextMenuEvent(QContextMenuEvent* event) {
         event->ignore();
         return;
     }
-    LineField* target = field(code);
-    QContextMenuEvent moved(event->reason(), target->mapFromParent(mapToParent(event->pos())),
+    (void)editorAt(code);
+    if (editedCell_ != code)
+        return;
+    QContextMenuEvent moved(event->reason(), editor_->mapFromParent(mapToParent(event->pos())),
                             event->globalPos(), event->modifiers());
-    QCoreApplication::sendEvent(target, &moved);
+    QCoreApplication::sendEvent(editor_, &moved);
 }
 
 } // namespace vexlora::ui

@@ -1,19 +1,17 @@
 #pragma once
-// The 256 code cells. A line edit for each would cost the window a third of its
-// start, so the grid draws every cell itself, exactly as its field would look,
-// and makes a cell's field (a LineField over it) the first time the cell is
-// used: clicked, given the focus, asked for as a control. A field, once made,
-// stays. When an assistive tool is active, every field is made at once, so that
-// it sees 256 editable texts.
+// The 256 code cells, drawn as a view over the table's cell texts: no cell is a
+// widget. The one cell being edited has the editor, a one-line field that moves
+// to a cell when the cell is used (clicked, reached by Tab, asked for as a
+// control) and takes its text; every other cell is drawn exactly as the editor
+// would draw it. Assistive tools see each cell as a named editable text through
+// the grid's own accessible interface.
 
 #include "ui/grid/cell_face.hpp"
 #include "ui/loop/controls.hpp"
-#include "ui/grid/line_field.hpp"
+#include "ui/text_field/line_field.hpp"
 
 #include "core/ansi/ansi.hpp"
 
-#include <QAccessible>
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -22,28 +20,44 @@
 
 namespace vexlora::ui {
 
-class CellGrid : public QWidget, public QAccessible::ActivationObserver {
+class CellGrid : public QWidget {
     Q_OBJECT
   public:
-    // Called for every field as it is made, before it is shown or used.
-    using FieldMade = std::function<void(int code, LineField* field)>;
+    using CellTexts = std::array<AnsiText, kCellCount>;
+    // Called each time the editor moves to a cell, before it is shown or used there.
+    using EditorPlaced = std::function<void(int code, LineField* editor)>;
 
-    // The grid lies on `area`, and so do the fields it makes.
-    CellGrid(QWidget* area, FieldMade fieldMade);
-    ~CellGrid() override;
+    // The grid lies on `area`, and so does the editor.
+    CellGrid(QWidget* area, EditorPlaced placed);
 
     // Where cell `code` lies on the area.
     [[nodiscard]] static QRect cellRect(int code);
 
-    [[nodiscard]] const AnsiText& text(int code) const;
-    // Raises no notification.
-    void setText(int code, AnsiText bytes);
+    // Draws the cells from `cells`, which are kept by reference: they stay until
+    // the grid goes or is given others. The editor takes its cell's text when it
+    // differs; raises no notification.
+    void showCells(const CellTexts& cells);
+    // The text of a cell: the editor's while it is on the cell, without NUL.
+    [[nodiscard]] AnsiText text(int code) const;
+    // The text the cell is drawn from, as the table has it.
+    [[nodiscard]] const AnsiText& modelText(int code) const;
     // Gives cell `code` white on blue and the one highlighted before its default colours.
     void highlight(int code);
-    // The cell's field, made now if it has none yet.
-    [[nodiscard]] LineField* field(int code);
 
-    void accessibilityActiveChanged(bool active) override;
+    // The editor, on cell `code`. An editor with the focus on another cell gives
+    // the focus up before it moves. When the cell's text cannot be copied for lack
+    // of memory it stays where it was, and says so.
+    [[nodiscard]] LineField* editorAt(int code);
+    [[nodiscard]] LineField* editor() const { return editor_; }
+    // The cell the editor is on, kNoControl before its first use.
+    [[nodiscard]] int editedCell() const { return editedCell_; }
+    // The cell under a point of the grid, kNoControl between cells.
+    [[nodiscard]] int codeAt(QPoint point) const;
+    [[nodiscard]] QRect rectInGrid(int code) const;
+
+  signals:
+    // The user changed cell `code` to `bytes`.
+    void cellEdited(int code, const vexlora::AnsiText& bytes);
 
   protected:
     bool event(QEvent* event) override;
@@ -54,25 +68,21 @@ class CellGrid : public QWidget, public QAccessible::ActivationObserver {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    // The cell under `point` of the grid, kNoControl between cells.
-    [[nodiscard]] int codeAt(QPoint point) const;
-    [[nodiscard]] QRect rectInGrid(int code) const;
     void drawCell(QPainter& painter, const CellFace& face, int code) const;
-    // A press on a cell without a field goes on to its new field, and the moves and
-    // the release of that press follow it there.
+    // The moves and the release of a press on a cell follow it to the editor.
     void forward(QMouseEvent* event);
 
-    FieldMade fieldMade_;
-    // The text of every cell without a field; a field keeps its own.
-    std::array<AnsiText, kCellCount> texts_;
-    std::array<LineField*, kCellCount> fields_{};
+    const CellTexts* cells_ = nullptr;
+    LineField* editor_;
+    int editedCell_ = kNoControl;
+    EditorPlaced placed_;
     // The grid's font as drawn, made at the first paint after the font is set.
     std::optional<CellFace> face_;
     int highlighted_ = kNoControl;
-    QPointer<LineField> pressed_;
+    bool pressed_ = false;
 };
 
-// "65:A": the tooltip of a cell, its code and its own character.
+// "65:A": the tooltip and the accessible name of a cell, its code and its own character.
 [[nodiscard]] QString cellToolTip(int code);
 
 } // namespace vexlora::ui

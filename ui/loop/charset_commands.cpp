@@ -1,11 +1,13 @@
 #include "ui/loop/charset_commands.hpp"
 
 #include "ui/loop/app_state.hpp"
-#include "ui/window/dialogs.hpp"
 #include "ui/loop/refresh.hpp"
+#include "ui/window/dialogs.hpp"
 
 #include "core/files/charset.hpp"
+#include "core/files/charset_file.hpp"
 #include "core/files/file_io.hpp"
+#include "core/memory/heap_policy.hpp"
 
 namespace vexlora::ui {
 namespace {
@@ -22,7 +24,15 @@ void saveCharsetFile(AppState& app) {
     if (chosen.empty())
         return;
     const std::string name = withCharsetExtension(chosen);
-    const FileWrite written = writeFileReplacing(name, writeCharset(app.table));
+    const auto file = writeCharset(app.table);
+    if (const auto* unwritable = std::get_if<UnwritableEntry>(&file)) {
+        // Written anyway, the file would read back into other entries.
+        app.dialogs.showMessage(kErrorTitle,
+                                QStringLiteral("Ошибка записи кода %1\n").arg(unwritable->code) +
+                                    displayedPath(name));
+        return;
+    }
+    const FileWrite written = writeFileReplacing(name, std::get<AnsiText>(file));
     switch (written.status) {
     case FileWrite::Status::Ok:
         break;
@@ -41,15 +51,22 @@ void openCharsetFile(AppState& app) {
     const std::string name = app.dialogs.askOpenFileName();
     if (name.empty())
         return;
-    FileRead read = readFileToEnd(name, kLongestPipeRead);
+    FileRead read;
+    {
+        // What was read goes before the cells take their copies of huge entries.
+        CharsetReader reader;
+        read = readCharsetFile(name, reader, kLongestPipeRead);
+        if (read.status == FileRead::Status::Ok)
+            reader.applyTo(app.table);
+    }
     if (read.status != FileRead::Status::Ok) {
+        // The heap keeps large freed blocks for the next decoding; a long line of
+        // a file that failed is not worth keeping.
+        returnFreedMemory();
         app.dialogs.showMessage(kErrorTitle,
                                 QStringLiteral("Ошибка чтения\n") + displayedPath(name));
         return;
     }
-    readCharset(app.table, read.bytes);
-    // The file's bytes go before the cells take their copies of huge entries.
-    read = FileRead{};
     showTableCells(app);
 }
 

@@ -1,15 +1,16 @@
 #include "ui/loop/event_loop.hpp"
 
-#include "ui/window/charset_folder.hpp"
-#include "ui/loop/commands.hpp"
 #include "core/memory/heap_policy.hpp"
-#include "ui/window/dialogs.hpp"
-#include "ui/window/font_list_reading.hpp"
+#include "ui/loop/commands.hpp"
 #include "ui/loop/keyboard_filter.hpp"
-#include "ui/window/main_window.hpp"
-#include "ui/window/qt_translations.hpp"
 #include "ui/loop/refresh.hpp"
 #include "ui/loop/text_loading.hpp"
+#include "ui/window/accessibility.hpp"
+#include "ui/window/charset_folder.hpp"
+#include "ui/window/dialogs.hpp"
+#include "ui/window/font_list_reading.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/window/qt_translations.hpp"
 
 #include <QApplication>
 #include <QThread>
@@ -158,6 +159,7 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     auto application = std::make_unique<QApplication>(argc, argv);
     fonts.wait();
     installQtTranslations(*application);
+    installAccessibility();
     return application;
 }
 

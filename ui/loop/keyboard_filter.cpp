@@ -1,6 +1,7 @@
 #include "ui/loop/keyboard_filter.hpp"
 
 #include "ui/window/main_window.hpp"
+#include "ui/window/menu_bar.hpp"
 
 #include <QKeyEvent>
 #include <QShortcut>
@@ -38,6 +39,19 @@ void KeyboardFilter::moveFocus(bool forward) {
         ->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
+bool KeyboardFilter::reachMenuBar(const QKeyEvent& key) {
+    auto* bar = qobject_cast<MenuBar*>(window_.menuBar());
+    if (bar == nullptr)
+        return false;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+        bar->toggleSelection();
+        return true;
+    }
+    const bool alt = (modifiers & ~Qt::ShiftModifier) == Qt::AltModifier;
+    return alt && key.text().size() == 1 && bar->openMenuStartingWith(key.text().front());
+}
+
 bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
@@ -53,6 +67,11 @@ bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (reachMenuBar(*key))
+        return true;
+    // The selected menu bar moves by its own keys: Tab as Right, Escape leaving it.
+    if (watched == window_.menuBar())
+        return false;
     const Qt::KeyboardModifiers modifiers =
         key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && modifiers == 0) {

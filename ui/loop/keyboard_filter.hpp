@@ -1,9 +1,12 @@
 #pragma once
 // The window's keyboard table: Tab and Shift+Tab move the focus through the
 // numbered controls, Ctrl+A reaches command 15 instead of the fields' own
-// select-all, and an Escape pressed in the window is latched for the loop.
+// select-all, F10 and Alt with a label's first letter reach the menu bar, and an
+// Escape pressed in the window, outside the menus, is latched for the loop.
 
 #include <QObject>
+
+class QKeyEvent;
 
 namespace vexlora::ui {
 
@@ -26,6 +29,8 @@ class KeyboardFilter : public QObject {
 
   private:
     [[nodiscard]] bool isInWindow(const QObject* watched) const;
+    // F10 and Alt+letter; false for any other key, or a letter no menu starts with.
+    bool reachMenuBar(const QKeyEvent& key);
     void moveFocus(bool forward);
 
     MainWindow& window_;

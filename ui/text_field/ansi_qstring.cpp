@@ -124,6 +124,14 @@ char16_t characterOf(unsigned char byte) {
     return kCp1251ToUnicode[byte];
 }
 
+QString toCharacters(std::string_view bytes) {
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    for (const char byte : bytes)
+        *dst++ = kCp1251ToUnicode[static_cast<unsigned char>(byte)];
+    return out;
+}
+
 QString toPaneClipboardText(std::string_view bytes) {
     return shownOf(bytes, kCp1251ToUnicode, true);
 }

@@ -18,6 +18,9 @@ namespace vexlora::ui {
 
 // The Windows-1251 character of a byte (0x98, which has none, stands for U+0098).
 [[nodiscard]] char16_t characterOf(unsigned char byte);
+// Every byte as its character, NUL as U+0000: one character a byte, so that the
+// offsets of assistive tools and input methods are the bytes' positions.
+[[nodiscard]] QString toCharacters(std::string_view bytes);
 // A pane's bytes for the clipboard: every byte as its character, control bytes as
 // the real control characters, a CR LF pair as "\n"; NUL, which other programs
 // take for the end of the text, is left out.

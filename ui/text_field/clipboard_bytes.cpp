@@ -8,6 +8,13 @@ const QString kText = QStringLiteral("text/plain");
 
 } // namespace
 
+void AnsiMimeData::hold() {
+    if (!current_)
+        return;
+    held_ = current_();
+    current_ = nullptr;
+}
+
 QStringList AnsiMimeData::formats() const {
     return {kAnsi, kText};
 }

@@ -30,6 +30,10 @@ class AnsiMimeData : public QMimeData {
     // Bytes kept as they are now.
     AnsiMimeData(AnsiText bytes, ToText toText) : held_(std::move(bytes)), toText_(toText) {}
 
+    // Serves from now on the bytes it would serve now, whatever becomes of their
+    // source. Throws std::bad_alloc and changes nothing when they cannot be kept.
+    void hold();
+
     [[nodiscard]] QStringList formats() const override;
     [[nodiscard]] bool hasFormat(const QString& mimeType) const override;
 

@@ -1,7 +1,9 @@
 #include "ui/window/dialogs.hpp"
 
+#include "ui/window/fixed_size_hints.hpp"
 #include "ui/window/line_width_prompt.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/window/russian_file_details.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -79,6 +81,7 @@ void QtDialogs::showMessage(const QString& title, const QString& text) {
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    offerNoResizing(box);
     makeRoomForTitle(box);
     // A plain OK button, without the icon some styles put on it.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
@@ -91,6 +94,7 @@ std::string QtDialogs::askFileName(const QString& title, bool saving) {
     dialog.setObjectName(saving ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new RussianFileDetails(&dialog));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // The open dialog accepts a name that does not exist: reading it then fails

@@ -1,6 +1,7 @@
 #include "ui/window/line_width_prompt.hpp"
 
 #include "ui/text_field/ansi_qstring.hpp"
+#include "ui/window/fixed_size_hints.hpp"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,6 +16,7 @@ LineWidthPrompt::LineWidthPrompt(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Введите длину текста"));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(300, 130);
+    offerNoResizing(*this);
 
     auto* label = new QLabel(QStringLiteral("длина строки"), this);
     label->setGeometry(10, 10, 280, 20);

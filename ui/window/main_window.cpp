@@ -1,6 +1,8 @@
 #include "ui/window/main_window.hpp"
 
+#include "ui/window/fixed_size_hints.hpp"
 #include "ui/window/menu_bar.hpp"
+#include "ui/window/width_slider.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,6 +48,7 @@ MainWindow::MainWindow() {
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setFixedSize(kClientWidth, kClientHeight);
+    offerNoResizing(*this);
     setAcceptDrops(true);
 
     auto* area = new QWidget(this);
@@ -128,6 +131,7 @@ void MainWindow::notify(int control, NotificationType type) {
 void MainWindow::createPanes(QWidget* area) {
     inputPane_ = new TextPane(area);
     inputPane_->setGeometry(0, 0, 500, 340);
+    inputPane_->setAccessibleName(QStringLiteral("Исходный текст"));
     number(inputPane_, kInputPane, QStringLiteral("InputPane"));
     connect(inputPane_, &TextPane::edited, this,
             [this] { notify(kInputPane, NotificationType::TextChange); });
@@ -136,6 +140,7 @@ void MainWindow::createPanes(QWidget* area) {
 
     outputPane_ = new TextPane(area);
     outputPane_->setGeometry(500, 0, 500, 340);
+    outputPane_->setAccessibleName(QStringLiteral("Результат"));
     number(outputPane_, kOutputPane, QStringLiteral("OutputPane"));
     connect(outputPane_, &TextPane::edited, this,
             [this] { notify(kOutputPane, NotificationType::TextChange); });
@@ -144,13 +149,14 @@ void MainWindow::createPanes(QWidget* area) {
 }
 
 void MainWindow::createSlider(QWidget* area) {
-    slider_ = new QSlider(Qt::Horizontal, area);
+    slider_ = new WidthSlider(area);
     slider_->setGeometry(500, 350, 500, 20);
     slider_->setRange(0, 80);
     slider_->setValue(0);
     // Tick marks at both ends only, as a plain trackbar draws them.
     slider_->setTickPosition(QSlider::TicksBelow);
     slider_->setTickInterval(80);
+    slider_->setAccessibleName(QStringLiteral("Ширина строки"));
     number(slider_, kWidthSlider, QStringLiteral("WidthSlider"));
     // Every user action counts, also one that leaves the position as it was
     // (Left at 0); the position is already the new one when it is reported.
@@ -165,28 +171,28 @@ void MainWindow::createSubstitutionField(QWidget* area) {
     substitutionField_->setGeometry(10, 590, 950, 20);
     substitutionField_->setBytes("podst");
     substitutionField_->setToolTip(QStringLiteral("Подстановка"));
+    substitutionField_->setAccessibleName(QStringLiteral("Подстановка"));
     number(substitutionField_, kSubstitutionField, QStringLiteral("SubstitutionField"));
     connect(substitutionField_, &LineField::edited, this,
             [this] { notify(kSubstitutionField, NotificationType::TextChange); });
+    connect(substitutionField_, &LineField::outOfMemory, this,
+            [this] { emit raised(Event{EventKind::OutOfMemory}); });
 }
 
 void MainWindow::createCells(QWidget* area) {
-    cells_ = new CellGrid(area, [this](int code, LineField* cell) {
-        number(cell, code, QStringLiteral("cell%1").arg(code));
-        connect(cell, &LineField::edited, this,
-                [this, code] { notify(code, NotificationType::TextChange); });
+    // The one editor carries the number of the cell it is on.
+    cells_ = new CellGrid(area, [this](int code, LineField* editor) {
+        number(editor, code, QStringLiteral("cell%1").arg(code));
     });
+    connect(cells_, &CellGrid::cellEdited, this,
+            [this](int code) { notify(code, NotificationType::TextChange); });
+    connect(cells_->editor(), &LineField::outOfMemory, this,
+            [this] { emit raised(Event{EventKind::OutOfMemory}); });
 }
 
 void MainWindow::setCellAfterItsEdit(int code, AnsiText bytes) {
-    QTimer::singleShot(0, this,
-                       [this, code, bytes = std::move(bytes)] { cells_->setText(code, bytes); });
-}
-
-void MainWindow::showCells(const std::array<AnsiText, kCellCount>& cells) {
-    for (int code = 0; code < kCellCount; ++code)
-        if (cells_->text(code) != cells[code])
-            cells_->setText(code, cells[code]);
+    if (cells_->editedCell() == code)
+        cells_->editor()->setBytes(std::move(bytes));
 }
 
 void MainWindow::stopTimer() {
@@ -229,7 +235,7 @@ std::vector<int> MainWindow::controlsInOrder() const {
 
 QWidget* MainWindow::control(int number) const {
     if (number >= 0 && number < kCellCount)
-        return cells_->field(number);
+        return cells_->editorAt(number);
     for (QWidget* widget : controls_)
         if (controlNumberOf(widget) == number)
             return widget;

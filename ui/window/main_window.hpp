@@ -5,7 +5,7 @@
 #include "ui/grid/cell_grid.hpp"
 #include "ui/loop/controls.hpp"
 #include "ui/loop/event.hpp"
-#include "ui/grid/line_field.hpp"
+#include "ui/text_field/line_field.hpp"
 #include "ui/text_field/text_pane.hpp"
 
 #include "core/ansi/ansi.hpp"
@@ -55,11 +55,11 @@ class MainWindow : public QMainWindow {
     // Takes back the input pane's last edit without a notification.
     void takeBackInputEdit() { inputPane_->takeBackEdit(); }
     [[nodiscard]] AnsiText cellText(int code) const { return cells_->text(code); }
-    // Sets a cell once the edit it is in the middle of is over (a line edit would
-    // otherwise put its own text back); raises no notification.
+    // Puts an edited cell's text back; raises no notification.
     void setCellAfterItsEdit(int code, AnsiText bytes);
-    // Sets every cell whose text differs from cells; raises no notification.
-    void showCells(const std::array<AnsiText, kCellCount>& cells);
+    // Draws the cells from `cells`, kept by reference (the table's, which lives for
+    // the whole run); raises no notification.
+    void showCells(const std::array<AnsiText, kCellCount>& cells) { cells_->showCells(cells); }
     [[nodiscard]] AnsiText substitutionText() const { return substitutionField_->bytes(); }
     [[nodiscard]] int sliderPosition() const;
     // Raises no notification.
@@ -75,7 +75,7 @@ class MainWindow : public QMainWindow {
 
     // The number of the control with the keyboard focus, kNoControl when none has it.
     [[nodiscard]] int focusedControl() const;
-    // A cell's field is made when it is first asked for.
+    // For a cell, the grid's editor, moved to the cell.
     [[nodiscard]] QWidget* control(int number) const;
     // The numbers of the controls in Tab order: the panes, the slider, the substitution
     // field, then cells 0 to 255.

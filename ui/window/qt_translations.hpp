@@ -6,8 +6,9 @@ class QCoreApplication;
 
 namespace vexlora::ui {
 
-// Loads Qt's Russian translations into `application`; false when they are not
-// installed, and Qt's texts stay English.
+// Loads Qt's Russian translations into `application`, with the few texts they
+// leave English, and makes Russian the locale Qt's texts follow. False when Qt's
+// translations are not installed, and most of its texts stay English.
 bool installQtTranslations(QCoreApplication& application);
 
 } // namespace vexlora::ui

@@ -282,6 +282,66 @@ TEST(PaneText, UpAndDownKeepTheColumnTheyStartedFromAndTabsCountToTheNextStop) {
     EXPECT_EQ(pane.positionAtColumn(2, 5), 16u); // inside the TAB: before it
 }
 
+TEST(PaneText, ColumnsCountOnFromAPlaceThatStandsAtAnyColumn) {
+    PaneText pane;
+    pane.setText("ab\tc\td");
+    // From position 2 standing at column 5, the TAB reaches 8, "c" is 8, the next TAB 16.
+    EXPECT_EQ(pane.columnAfter(2, 5, 2), 5u);
+    EXPECT_EQ(pane.columnAfter(2, 5, 3), 8u);
+    EXPECT_EQ(pane.columnAfter(2, 5, 5), 16u);
+    EXPECT_EQ(pane.columnAfter(0, 0, 5), pane.columnOf(5));
+    EXPECT_EQ(pane.positionAtColumn(2, 5, 6, 8), 3u);
+    EXPECT_EQ(pane.positionAtColumn(2, 5, 6, 12), 4u); // inside the TAB: before it
+    EXPECT_EQ(pane.positionAtColumn(2, 5, 6, 99), 6u);
+    EXPECT_EQ(pane.positionAtColumn(2, 5, 6, 3), 2u); // left of where it starts
+}
+
+TEST(PaneText, AOneLineTextTakesNoLineBreakAndNoNulFromTheUser) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::size_t anchor;
+        std::size_t caret;
+        bool paste;
+        std::string bytes;
+        std::string after;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a paste keeps its first line", "", 0, 0, true, "line 0\r\n001", "line 0", false},
+        {"an LF ends it too", "xy", 1, 1, true, "a\nb", "xay", false},
+        {"a lone CR ends it too", "", 0, 0, true, "a\rb", "a", false},
+        {"a break first leaves nothing", "ab", 1, 1, true, "\r\nx", "ab", false},
+        {"typed NULs vanish", "", 0, 0, false, std::string("x\0y", 3), "xy", false},
+        {"typing beside a break the program set", "\n", 1, 1, false, "x", "\n", true},
+        {"pasting before it", "\r", 0, 0, true, "x", "\r", true},
+        {"typing over it", "\n", 0, 1, false, "x", "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaneText pane;
+        pane.setSingleLine(true);
+        pane.setText(c.before);
+        pane.select(c.anchor, c.caret);
+        if (c.paste)
+            pane.insert(c.bytes);
+        else
+            pane.type(c.bytes);
+        EXPECT_EQ(pane.text(), c.after);
+        EXPECT_EQ(pane.lastEditRefused(), c.refused);
+    }
+    // Deleting the break the program set is allowed, and a multi-line text takes breaks.
+    PaneText single;
+    single.setSingleLine(true);
+    single.setText("\n");
+    single.setCaret(1, false);
+    EXPECT_TRUE(single.backspace());
+    EXPECT_EQ(single.text(), "");
+    PaneText multi;
+    multi.insert("a\r\nb");
+    EXPECT_EQ(multi.text(), "a\r\nb");
+}
+
 TEST(EditHistory, ForgetsTheOldestStepsBeyondItsBoundButKeepsTheNewest) {
     PaneText pane;
     const std::string big(EditHistory::kMaxBytes / 2, 'x');

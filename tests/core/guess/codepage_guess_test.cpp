@@ -1,22 +1,26 @@
 #include "core/guess/codepage_guess.hpp"
 
-#include "core/table/codepage.hpp"
 #include "core/decode/decode.hpp"
 #include "core/guess/letter_pairs.hpp"
+#include "core/table/codepage.hpp"
 #include "support/iconv_text.hpp"
+#include "support/repaired_text.hpp"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 using namespace vexlora;
+using vexlora::test::decoded;
 using vexlora::test::encoded;
+using vexlora::test::repaired;
 
 namespace {
 
 // Whether the guessed page reads the bytes as the true one does.
-bool readsRight(std::string_view guessed, std::string_view truth, const std::string& bytes) {
-    return decodeText(*codePageTable(guessed), bytes) == decodeText(*codePageTable(truth), bytes);
+bool readsRight(const Garbling& guessed, std::string_view truth, const std::string& bytes) {
+    return repaired(bytes, guessed) == decodeText(*codePageTable(truth), bytes);
 }
 
 struct TextCase {
@@ -49,11 +53,10 @@ TEST(CodePageGuess, ReadsFixedTextsRightInEveryPage) {
                 continue;
             SCOPED_TRACE(std::string(text.what) + " in " + std::string(names[p]));
             const std::string bytes = encoded(text.utf8, kConverters[p]);
-            const CodePageGuess guess = guessCodePage(bytes);
-            ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
-            ASSERT_EQ(guess.ranked.size(), names.size());
-            EXPECT_TRUE(readsRight(guess.ranked[0].name, names[p], bytes))
-                << "guessed " << guess.ranked[0].name;
+            const GarblingGuess guess = guessGarbling(bytes);
+            ASSERT_EQ(guess.outcome, GarblingGuess::Outcome::Guessed);
+            EXPECT_TRUE(readsRight(guess.ranked[0].garbling, names[p], bytes))
+                << "guessed " << describeGarbling(guess.ranked[0].garbling);
             EXPECT_GT(guess.ranked[0].confidence, 0.5);
             EXPECT_LE(guess.ranked[0].confidence, 1.0);
         }
@@ -62,27 +65,36 @@ TEST(CodePageGuess, ReadsFixedTextsRightInEveryPage) {
 
 TEST(CodePageGuess, PagesThatReadTheTextAlikeShareTheirConfidence) {
     // Russian text is the same bytes in KOI8-R and KOI8-U.
-    const CodePageGuess guess = guessCodePage(encoded("Привет, как дела?", "KOI8-R"));
-    ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
-    EXPECT_EQ(guess.ranked[0].name, "KOI8-R");
-    EXPECT_EQ(guess.ranked[1].name, "KOI8-U");
+    const GarblingGuess guess = guessGarbling(encoded("Привет, как дела?", "KOI8-R"));
+    ASSERT_EQ(guess.outcome, GarblingGuess::Outcome::Guessed);
+    EXPECT_EQ(guess.ranked[0].garbling.writtenIn, "KOI8-R");
+    EXPECT_EQ(guess.ranked[1].garbling.writtenIn, "KOI8-U");
     EXPECT_EQ(guess.ranked[0].confidence, guess.ranked[1].confidence);
     EXPECT_EQ(guess.ranked[0].score, guess.ranked[1].score);
-    double others = 0;
-    for (std::size_t i = 2; i < guess.ranked.size(); ++i)
-        others += guess.ranked[i].confidence;
-    EXPECT_NEAR(guess.ranked[0].confidence + others, 1.0, 1e-9);
+    EXPECT_EQ(guess.ranked[0].textId, guess.ranked[1].textId);
+    // Each text's share once: together they make 1.
+    std::map<std::uint64_t, double> shares;
+    for (const GarblingCandidate& candidate : guess.ranked)
+        shares[candidate.textId] = candidate.confidence;
+    double total = 0;
+    for (const auto& [text, share] : shares)
+        total += share;
+    EXPECT_NEAR(total, 1.0, 1e-9);
+}
+
+Garbling readAs(std::string_view page) {
+    return Garbling{{}, false, page == "WINDOWS-1251" ? std::string_view() : page, {}};
 }
 
 TEST(CodePageGuess, TakesTheDetectorsPickOnlyWhenTheLetterPairsFindItAsGood) {
     const std::string bytes = encoded("Съешь же ещё этих мягких французских булок", "CP866");
-    EXPECT_EQ(guessCodePage(bytes, "KOI8-R").ranked[0].name, "CP866");
-    EXPECT_EQ(guessCodePage(bytes, "CP866").ranked[0].name, "CP866");
-    EXPECT_EQ(guessCodePage(bytes, "not a page").ranked[0].name, "CP866");
+    EXPECT_EQ(guessGarbling(bytes, "KOI8-R").ranked[0].garbling, readAs("CP866"));
+    EXPECT_EQ(guessGarbling(bytes, "CP866").ranked[0].garbling, readAs("CP866"));
+    EXPECT_EQ(guessGarbling(bytes, "not a page").ranked[0].garbling, readAs("CP866"));
     // Small letters but "я" are the same bytes in Windows-1251 and MacCyrillic: the pick decides.
     const std::string tie = encoded("да", "WINDOWS-1251");
-    EXPECT_EQ(guessCodePage(tie, "MacCyrillic").ranked[0].name, "MacCyrillic");
-    EXPECT_EQ(guessCodePage(tie, "WINDOWS-1251").ranked[0].name, "WINDOWS-1251");
+    EXPECT_EQ(guessGarbling(tie, "MacCyrillic").ranked[0].garbling, readAs("MacCyrillic"));
+    EXPECT_EQ(guessGarbling(tie, "WINDOWS-1251").ranked[0].garbling, readAs("WINDOWS-1251"));
 }
 
 // Windows-1251 and MacCyrillic share the small letters but "я", which MacCyrillic has
@@ -104,11 +116,11 @@ TEST(CodePageGuess, CapitalsTellWindows1251FromMacCyrillic) {
                 encoded(text, page == std::string("MacCyrillic") ? "MACCYRILLIC" : page);
             // Also when the detector names the other page.
             for (const char* detectorPick : {"", other}) {
-                const CodePageGuess guess = guessCodePage(bytes, detectorPick);
-                ASSERT_EQ(guess.outcome, CodePageGuess::Outcome::Guessed);
-                EXPECT_TRUE(readsRight(guess.ranked[0].name, page, bytes))
-                    << "guessed " << guess.ranked[0].name << " with the detector's "
-                    << detectorPick;
+                const GarblingGuess guess = guessGarbling(bytes, detectorPick);
+                ASSERT_EQ(guess.outcome, GarblingGuess::Outcome::Guessed);
+                EXPECT_TRUE(readsRight(guess.ranked[0].garbling, page, bytes))
+                    << "guessed " << describeGarbling(guess.ranked[0].garbling)
+                    << " with the detector's " << detectorPick;
             }
         }
     }
@@ -118,22 +130,20 @@ TEST(CodePageGuess, SaysSoWhenThereIsNothingToGuess) {
     const struct {
         const char* what;
         std::string bytes;
-        CodePageGuess::Outcome outcome;
+        GarblingGuess::Outcome outcome;
     } cases[] = {
-        {"empty", "", CodePageGuess::Outcome::NoCyrillicLetters},
-        {"English", "The quick brown fox.\r\n", CodePageGuess::Outcome::NoCyrillicLetters},
+        {"empty", "", GarblingGuess::Outcome::NoCyrillicLetters},
+        {"English", "The quick brown fox.\r\n", GarblingGuess::Outcome::NoCyrillicLetters},
         {"control bytes", std::string("\0\x01\x1B[0m\x7F", 7),
-         CodePageGuess::Outcome::NoCyrillicLetters},
-        {"UTF-8 Russian", "Привет, мир", CodePageGuess::Outcome::Utf8Text},
-        {"UTF-8 cut in a letter", "Привет\xD0", CodePageGuess::Outcome::Utf8Text},
-        {"UTF-8 with a byte that is no UTF-8", "Привет\xFF", CodePageGuess::Outcome::Guessed},
-        {"UTF-8 without Cyrillic", "café ½", CodePageGuess::Outcome::Guessed},
+         GarblingGuess::Outcome::NoCyrillicLetters},
+        {"UTF-8 Russian", "Привет, мир", GarblingGuess::Outcome::Guessed},
+        {"UTF-8 without Cyrillic", "café ½", GarblingGuess::Outcome::Guessed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const CodePageGuess guess = guessCodePage(c.bytes);
+        const GarblingGuess guess = guessGarbling(c.bytes);
         EXPECT_EQ(guess.outcome, c.outcome);
-        EXPECT_EQ(guess.ranked.empty(), c.outcome != CodePageGuess::Outcome::Guessed);
+        EXPECT_EQ(guess.ranked.empty(), c.outcome != GarblingGuess::Outcome::Guessed);
     }
 }
 
@@ -151,6 +161,8 @@ TEST(CodePageGuess, LetterPairsPreferNaturalText) {
         {"моя", "моЯ"},
         {"НЕ КУРИТЬ", "НЕ кУРИТЬ"},
         {"Я не", "я не"},
+        // Words start with "сн", not with "чн", the commoner pair.
+        {"Снимите флажок", "Чнимите флажок"},
     };
     for (const auto& [natural, garbled] : pairs) {
         SCOPED_TRACE(natural);
@@ -193,13 +205,13 @@ TEST(CodePageGuess, CaseContextFollowsSentencesWordsAndLines) {
     }
 }
 
-TEST(CodePageGuess, TellsCyrillicUtf8) {
+TEST(CodePageGuess, TellsUtf8Text) {
     const std::pair<std::string, bool> cases[] = {
         {"Привет", true},
         {"abc Ёё", true},
         {"Ӂ", true}, // U+04C1, the end of the Cyrillic block
         {"abc", false},
-        {"café", false},
+        {"café", true},
         {"При\xD0", true}, // a letter cut at the end
         {"\xD0", true},
         {"\xD0\x9F\xC0\x80", false},         // an overlong sequence
@@ -209,7 +221,7 @@ TEST(CodePageGuess, TellsCyrillicUtf8) {
     };
     for (const auto& [bytes, expected] : cases) {
         SCOPED_TRACE(bytes);
-        EXPECT_EQ(isCyrillicUtf8(bytes), expected);
+        EXPECT_EQ(isUtf8Text(bytes), expected);
     }
 }
 

@@ -1,18 +1,22 @@
-// The code cells drawn by the grid until each is first used: a drawn cell looks
-// exactly like its field, and a click, a drag, a right click, a tooltip or an
-// assistive tool reaches the cell as it would reach a field.
+// The code cells: drawn by the grid from the table, edited by one editor that
+// moves to the cell in use. A drawn cell looks exactly like the editor on it; a
+// click, a drag, a right click, Tab, a tooltip or an assistive tool reaches a
+// cell as it would reach a field of its own.
 
 #include "program_fixture.hpp"
 
-#include "ui/text_field/ansi_qstring.hpp"
 #include "ui/grid/cell_face.hpp"
-#include "ui/grid/cell_grid.hpp"
+#include "ui/text_field/ansi_qstring.hpp"
+
+#include "core/files/charset.hpp"
 
 #include <QAccessible>
-#include <QFontMetricsF>
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
 
@@ -26,14 +30,26 @@ namespace {
     return CellGrid::cellRect(code).center();
 }
 
-// Counts the paint events a widget receives.
-struct PaintCounter : QObject {
-    int paints = 0;
+// The regions of the paint events a widget receives.
+struct PaintRecorder : QObject {
+    QList<QRegion> painted;
     bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+        if (event->type() == QEvent::Paint)
+            painted.append(static_cast<QPaintEvent*>(event)->region());
         return false;
     }
 };
+
+// The notifications of one kind the window raised, by control.
+[[nodiscard]] QList<int> notified(const QSignalSpy& events, NotificationType type) {
+    QList<int> controls;
+    for (const QList<QVariant>& args : events) {
+        const auto event = args[0].value<Event>();
+        if (event.kind == EventKind::Notification && event.notification == type)
+            controls.append(event.control);
+    }
+    return controls;
+}
 
 } // namespace
 
@@ -43,11 +59,8 @@ class CellGridTest : public QObject {
     std::unique_ptr<ProgramFixture> f_;
 
     [[nodiscard]] QWidget* area() { return f_->window.centralWidget(); }
-    [[nodiscard]] CellGrid* grid() { return f_->window.findChild<CellGrid*>(); }
+    [[nodiscard]] CellGrid* grid() { return f_->grid(); }
     [[nodiscard]] int fieldCount() { return int(f_->window.findChildren<LineField*>().size()); }
-    [[nodiscard]] bool hasField(int code) {
-        return f_->window.findChild<LineField*>(QStringLiteral("cell%1").arg(code)) != nullptr;
-    }
     [[nodiscard]] QImage shown(int code) {
         return area()
             ->grab(CellGrid::cellRect(code))
@@ -55,11 +68,8 @@ class CellGridTest : public QObject {
             .convertToFormat(QImage::Format_RGB32);
     }
     void setCell(int code, const AnsiText& bytes) {
-        std::array<AnsiText, kCellCount> cells;
-        for (int other = 0; other < kCellCount; ++other)
-            cells[other] = f_->window.cellText(other);
-        cells[code] = bytes;
-        f_->window.showCells(cells);
+        f_->app().table.cells[static_cast<std::size_t>(code)] = bytes;
+        f_->window.showCells(f_->app().table.cells);
     }
     // A mouse event on the grid at a point of the client area, as the window delivers it.
     void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint onArea) {
@@ -72,13 +82,17 @@ class CellGridTest : public QObject {
     void init() { f_ = std::make_unique<ProgramFixture>(); }
     void cleanup() { f_.reset(); }
 
-    void aStartedWindowMakesNoFieldForAnyCell() {
-        QCOMPARE(fieldCount(), 1); // the substitution field
+    void aStartedWindowHasOneEditorOnNoCell() {
+        QCOMPARE(fieldCount(), 2); // the substitution field and the cells' editor
+        QCOMPARE(grid()->editedCell(), kNoControl);
+        QVERIFY(!grid()->editor()->isVisible());
         QCOMPARE(f_->window.cellText(65), AnsiText("A"));
-        QVERIFY(!hasField(65));
+        // Used cells share the one editor.
+        QCOMPARE(f_->cell(65), f_->cell(66));
+        QCOMPARE(fieldCount(), 2);
     }
 
-    void aDrawnCellLooksExactlyLikeItsField_data() {
+    void aDrawnCellLooksExactlyLikeTheEditorOnIt_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("bytes"); // empty: the cell's own character
         QTest::addColumn<bool>("highlighted");
@@ -99,7 +113,7 @@ class CellGridTest : public QObject {
         QTest::newRow("highlighted, more than the cell shows")
             << 75 << QByteArray("transliteration") << true;
     }
-    void aDrawnCellLooksExactlyLikeItsField() {
+    void aDrawnCellLooksExactlyLikeTheEditorOnIt() {
         QFETCH(int, code);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, highlighted);
@@ -108,15 +122,18 @@ class CellGridTest : public QObject {
         if (highlighted)
             f_->window.highlightCell(code);
         const QImage drawn = shown(code);
-        QVERIFY(!hasField(code));
+        QVERIFY(grid()->editedCell() != code);
         QVERIFY(f_->window.control(code) != nullptr);
-        QVERIFY(hasField(code));
-        const QImage byField = shown(code);
+        QCOMPARE(grid()->editedCell(), code);
+        const QImage byEditor = shown(code);
         int differing = 0;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x)
-                differing += drawn.pixel(x, y) != byField.pixel(x, y) ? 1 : 0;
+                differing += drawn.pixel(x, y) != byEditor.pixel(x, y) ? 1 : 0;
         QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+        // Once the editor has moved on, the grid draws the cell as it was.
+        (void)f_->window.control(code == 200 ? 201 : 200);
+        QCOMPARE(shown(code), drawn);
     }
 
     // A cell drawn from its glyph skips the measuring that would narrow its text:
@@ -153,32 +170,36 @@ class CellGridTest : public QObject {
     }
 
     void onlyAChangeOfTheHighlightRepaintsACell() {
-        PaintCounter counter;
-        grid()->installEventFilter(&counter);
+        PaintRecorder recorder;
+        grid()->installEventFilter(&recorder);
+        const QRect cell = grid()->rectInGrid(66);
         f_->window.highlightCell(66);
-        QTRY_VERIFY(counter.paints > 0);
-        counter.paints = 0;
-        // The caret timer asks again every half second.
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        QVERIFY(recorder.painted.back().intersects(cell));
+        recorder.painted.clear();
+        // The caret timer asks again every half second. Whatever waits to be painted
+        // is painted together with the next update: cell 0's paint shows whether 66 waited.
         f_->window.highlightCell(66);
-        QTest::qWait(50);
-        QCOMPARE(counter.paints, 0);
+        grid()->update(grid()->rectInGrid(0));
+        QTRY_VERIFY(!recorder.painted.isEmpty());
+        for (const QRegion& region : recorder.painted)
+            QVERIFY(!region.intersects(cell));
     }
 
-    void aClickGivesTheCellAFieldWithTheFocusAndTheCaretWhereClicked() {
+    void aClickMovesTheEditorThereWithTheFocusAndTheCaretWhereClicked() {
         const QPoint rightOfText = CellGrid::cellRect(70).topRight() + QPoint(-2, 10);
         mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, rightOfText);
         mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, rightOfText);
-        QLineEdit* cell = f_->cell(70);
+        LineField* cell = f_->cell(70);
         QCOMPARE(QApplication::focusWidget(), cell);
         QCOMPARE(f_->window.focusedControl(), 70);
-        QCOMPARE(cell->cursorPosition(), 1);
+        QCOMPARE(cell->text().caret(), std::size_t{1});
         QTest::keyClicks(cell, "x");
         QCOMPARE(f_->window.cellText(70), AnsiText("Fx"));
         QCOMPARE(f_->app().table.entries[70], AnsiText("Fx"));
-        QCOMPARE(fieldCount(), 2);
     }
 
-    void aDragThatStartsOnADrawnCellSelectsInItsField() {
+    void aDragThatStartsOnADrawnCellSelectsInTheEditor() {
         setCell(71, "abcdef");
         const QRect cell = CellGrid::cellRect(71);
         mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
@@ -186,13 +207,13 @@ class CellGridTest : public QObject {
         mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, cell.topLeft() + QPoint(12, 10));
         mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
               cell.topLeft() + QPoint(12, 10));
-        QLineEdit* field = f_->cell(71);
-        QVERIFY(field->hasSelectedText());
-        QCOMPARE(field->selectionStart(), 0);
+        LineField* field = f_->cell(71);
+        QVERIFY(field->text().hasSelection());
+        QCOMPARE(field->text().selectionStart(), std::size_t{0});
         QCOMPARE(f_->window.cellText(71), AnsiText("abcdef"));
     }
 
-    void aRightClickOnADrawnCellOpensItsFieldsMenu() {
+    void aRightClickOnADrawnCellOpensTheEditorsMenu() {
         QStringList items;
         QTimer::singleShot(0, this, [&items] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -200,13 +221,13 @@ class CellGridTest : public QObject {
                 return;
             for (const QAction* action : menu->actions())
                 if (!action->isSeparator())
-                    items << action->text();
+                    items << action->text().section(u'\t', 0, 0);
             menu->close();
         });
         const QPoint at = grid()->mapFrom(area(), centreOf(72));
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid()->mapToGlobal(at));
         QApplication::sendEvent(grid(), &event);
-        QVERIFY(hasField(72));
+        QCOMPARE(grid()->editedCell(), 72);
         QVERIFY(items.contains(QStringLiteral("Select All")));
         QVERIFY(items.contains(QStringLiteral("&Paste")));
     }
@@ -216,21 +237,71 @@ class CellGridTest : public QObject {
         QHelpEvent onCell(QEvent::ToolTip, at, grid()->mapToGlobal(at));
         QApplication::sendEvent(grid(), &onCell);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("65:A"));
-        QVERIFY(!hasField(65));
+        QVERIFY(grid()->editedCell() != 65);
         const QPoint gap =
             grid()->mapFrom(area(), CellGrid::cellRect(65).topRight() + QPoint(5, 0));
         QHelpEvent between(QEvent::ToolTip, gap, grid()->mapToGlobal(gap));
         QApplication::sendEvent(grid(), &between);
         QTRY_VERIFY(!QToolTip::isVisible());
+        QCOMPARE(f_->cell(66)->toolTip(), QStringLiteral("66:B"));
     }
 
-    void anAssistiveToolSeesEveryCellAsAField() {
+    void tabMovesTheEditorAsTheFocusMovesFromCellToCell() {
+        LineField* cell = f_->cell(64);
+        cell->setFocus();
+        QSignalSpy events(&f_->window, &MainWindow::raised);
+        QTest::keyClick(cell, Qt::Key_Tab);
+        QCOMPARE(f_->window.focusedControl(), 65);
+        QCOMPARE(QApplication::focusWidget(), f_->cell(65));
+        QCOMPARE(notified(events, NotificationType::FocusLost), QList<int>{64});
+        QCOMPARE(notified(events, NotificationType::FocusGained), QList<int>{65});
+        // Reached by the keyboard, the cell's text is selected to be typed over.
+        QCOMPARE(f_->cell(65)->text().selectedText(), AnsiText("A"));
+        QTest::keyClick(f_->cell(65), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(f_->window.focusedControl(), 64);
+    }
+
+    void aPasteIntoACellKeepsItsFirstLineSoTheSavedTableReadsBack() {
+        QApplication::clipboard()->setText(QStringLiteral("line 0\r\n001"));
+        LineField* cell = f_->cell(65);
+        cell->setFocus();
+        f_->command(CommandId::SelectAll);
+        QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f_->app().table.entries[65], AnsiText("line 0"));
+        // Enter types no break either.
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCOMPARE(f_->app().table.entries[65], AnsiText("line 0"));
+        SubstitutionTable read = identityTable();
+        readCharset(read, std::get<AnsiText>(writeCharset(f_->app().table)));
+        QCOMPARE(read.entries, f_->app().table.entries);
+    }
+
+    void assistiveToolsSeeEveryCellAsANamedEditableText() {
         QAccessible::setActive(true);
-        const int made = fieldCount();
+        QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(grid());
+        QVERIFY(cells != nullptr);
+        QCOMPARE(cells->childCount(), kCellCount);
+        // No cell needed a widget for it.
+        QCOMPARE(fieldCount(), 2);
+        const struct {
+            int code;
+            QString name;
+        } named[] = {{0, "0:"}, {65, "65:A"}, {193, QString::fromUtf16(u"193:\u0411")}};
+        for (const auto& cell : named) {
+            QAccessibleInterface* child = cells->child(cell.code);
+            QVERIFY(child != nullptr);
+            QCOMPARE(child->role(), QAccessible::EditableText);
+            QCOMPARE(child->text(QAccessible::Name), cell.name);
+            QCOMPARE(cells->indexOfChild(child), cell.code);
+            QVERIFY(child->state().editable);
+        }
+        QAccessibleInterface* a = cells->child(65);
+        QCOMPARE(a->textInterface()->text(0, 1), QStringLiteral("A"));
+        QCOMPARE(a->rect().size(), QSize(20, 20));
+        a->editableTextInterface()->replaceText(0, 1, QStringLiteral("Zq"));
+        QCOMPARE(f_->app().table.entries[65], AnsiText("Zq"));
+        QCOMPARE(a->textInterface()->characterCount(), 2);
         QAccessible::setActive(false);
-        QCOMPARE(made, kCellCount + 1);
-        for (int code = 1; code < kCellCount; ++code)
-            QCOMPARE(f_->window.cellText(code), AnsiText(1, static_cast<char>(code)));
     }
 };
 

@@ -1,12 +1,14 @@
 // The commands behind dialogs: saving and opening charsets, splitting the
 // input, and the table and capitalisation commands.
 
+#include "ink.hpp"
 #include "program_fixture.hpp"
 
-#include "ui/grid/line_field.hpp"
+#include "support/fifo_writer.hpp"
+#include "ui/text_field/line_field.hpp"
 
-#include "core/files/charset.hpp"
 #include "core/decode/decode.hpp"
+#include "core/files/charset.hpp"
 #include "core/files/file_io.hpp"
 #include "core/files/file_io_internal.hpp"
 #include "core/tools/tools.hpp"
@@ -26,6 +28,7 @@
 using namespace vexlora;
 using namespace vexlora::ui;
 using namespace vexlora::ui::test;
+using vexlora::test::openFifoForWriting;
 
 namespace {
 
@@ -78,7 +81,8 @@ class CharsetAndToolsTest : public QObject {
         f_->command(CommandId::SaveCharset);
         QVERIFY(f_->dialogs.messages.empty());
         const QByteArray saved = contentsOf(dir_.filePath(written));
-        QCOMPARE(saved, QByteArray::fromStdString(writeCharset(identityTable())));
+        QCOMPARE(saved,
+                 QByteArray::fromStdString(std::get<AnsiText>(writeCharset(identityTable()))));
         QVERIFY(saved.startsWith("000={0}\r\n001=\x01\r\n"));
         QVERIFY(saved.contains("\r\n010=[10]\r\n"));
     }
@@ -93,7 +97,8 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(contentsOf(target), QByteArray("old"));
         f_->dialogs.saveNames.push_back(path("old.charset"));
         f_->command(CommandId::SaveCharset);
-        QCOMPARE(contentsOf(target).size(), writeCharset(identityTable()).size());
+        QCOMPARE(contentsOf(target).size(),
+                 std::get<AnsiText>(writeCharset(identityTable())).size());
         QVERIFY(f_->dialogs.messages.empty());
     }
 
@@ -120,12 +125,49 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(f_->dialogs.messages[0].text, text + shown);
     }
 
+    void saveRefusesATableTheFileWouldNotGiveBack_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("text");
+        // Typed into its cell, "[10]" would read back as a line break.
+        QTest::newRow("typed escape") << 10 << QByteArray() << "Ошибка записи кода 10\n";
+        QTest::newRow("line break") << 65 << QByteArray("a\r\nb") << "Ошибка записи кода 65\n";
+        QTest::newRow("NUL") << 200 << QByteArray("a\0b", 3) << "Ошибка записи кода 200\n";
+    }
+    void saveRefusesATableTheFileWouldNotGiveBack() {
+        QFETCH(int, code);
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, text);
+        if (entry.isEmpty()) {
+            LineField* cell = f_->cell(code);
+            cell->setFocus();
+            cell->selectAll();
+            QTest::keyClicks(cell, QStringLiteral("[10]"));
+            QCOMPARE(f_->app().table.entries[code], AnsiText("[10]"));
+        } else {
+            setEntry(f_->app().table, static_cast<unsigned char>(code), entry.toStdString());
+        }
+        const QTemporaryDir folder;
+        const QString target = folder.filePath("kept.charset");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        f_->dialogs.saveNames.push_back(QFile::encodeName(target).toStdString());
+        f_->command(CommandId::SaveCharset);
+        QCOMPARE(f_->dialogs.messages.size(), 1u);
+        QCOMPARE(f_->dialogs.messages[0].title, QStringLiteral("Ошибка"));
+        QCOMPARE(f_->dialogs.messages[0].text, text + target);
+        QCOMPARE(contentsOf(target), QByteArray("old"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     void openSetsTheTableAndLeavesTheRefreshToTheFocus() {
         f_->window.setInputText("AB");
         f_->dialogs.saveNames.push_back(path("saved"));
         f_->command(CommandId::SaveCharset);
         f_->command(CommandId::UpperLayout);
-        QLineEdit* cell = f_->cell(65);
+        LineField* cell = f_->cell(65);
         cell->setFocus();
         cell->selectAll();
         QTest::keyClicks(cell, QStringLiteral("Qq"));
@@ -134,14 +176,14 @@ class CharsetAndToolsTest : public QObject {
         f_->dialogs.openNames.push_back(path("saved.charset"));
         f_->command(CommandId::OpenCharset);
         QCOMPARE(f_->app().table.entries, identityTable().entries);
-        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
-        QCOMPARE(f_->cell(0)->text(), QStringLiteral("{0}"));
+        QCOMPARE(f_->shown(65), QStringLiteral("A"));
+        QCOMPARE(f_->shown(0), QStringLiteral("{0}"));
         QCOMPARE(f_->window.outputText(), AnsiText("QqB"));
         f_->pane("InputPane")->setFocus();
         QCOMPARE(f_->window.outputText(), AnsiText("AB"));
     }
 
-    void aHugeEntryKeepsItsWholeTextWhileItsCellHoldsAPiece() {
+    void aHugeEntryIsEditedWholeInItsCell() {
         const AnsiText huge(10'000'000, 'h');
         QFile file(dir_.filePath("huge.charset"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -153,18 +195,25 @@ class CharsetAndToolsTest : public QObject {
         f_->command(CommandId::OpenCharset);
         QVERIFY(f_->app().table.entries[65] == huge);
         QVERIFY(f_->window.cellText(65) == huge);
-        QVERIFY(static_cast<std::size_t>(f_->cell(65)->text().size()) <= LineField::kPieceLength);
         QCOMPARE(f_->window.cellText(66), AnsiText("b"));
-        QVERIFY(!f_->window.grab().isNull());
+        // Inside its frame the cell is written across, where one letter would ink its left half.
+        const auto inkedHalves = [](QWidget* cell) {
+            const QRect inside = cell->rect().adjusted(1, 1, -1, -1);
+            const int half = inside.width() / 2;
+            return std::pair{inkIn(cell, inside.adjusted(0, 0, -half, 0)).columns > 0,
+                             inkIn(cell, inside.adjusted(half, 0, 0, 0)).columns > 0};
+        };
+        QCOMPARE(inkedHalves(f_->cell(65)), std::pair(true, true));
+        QCOMPARE(inkedHalves(f_->cell(66)), std::pair(true, false));
         // Typing at the end of the cell sets the whole entry.
-        QLineEdit* cell = f_->cell(65);
+        LineField* cell = f_->cell(65);
         cell->setFocus();
         QTest::keyClick(cell, Qt::Key_End);
         QTest::keyClicks(cell, "!");
         QVERIFY(f_->app().table.entries[65] == huge + "!");
         f_->window.setInputText("AB");
         f_->command(CommandId::IdentitySet);
-        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
+        QCOMPARE(f_->shown(65), QStringLiteral("A"));
     }
 
     void openFailureNamesTheFileAndKeepsTheTable() {
@@ -183,8 +232,8 @@ class CharsetAndToolsTest : public QObject {
         const QString fifo = dir_.filePath("pipe.charset");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         std::thread writer([&] {
-            // Waits for the reader, as a writer of a FIFO does.
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            // Comes once the reader holds the FIFO, however late that is.
+            const int fd = openFifoForWriting(QFile::encodeName(fifo).toStdString());
             const std::string_view lines = "065=Z\r\n066=Y";
             if (fd >= 0) {
                 [[maybe_unused]] const ssize_t written = ::write(fd, lines.data(), lines.size());
@@ -196,7 +245,7 @@ class CharsetAndToolsTest : public QObject {
         writer.join();
         QCOMPARE(f_->dialogs.messages.size(), 0u);
         QCOMPARE(f_->app().table.entries[65], AnsiText("Z"));
-        QCOMPARE(f_->cell(66)->text(), QStringLiteral("Y"));
+        QCOMPARE(f_->shown(66), QStringLiteral("Y"));
     }
 
     void openThatCannotReadToTheEndNamesTheFileAndKeepsTheTable_data() {
@@ -230,7 +279,7 @@ class CharsetAndToolsTest : public QObject {
                  QStringLiteral("Ошибка чтения\n") + QString::fromStdString(path(name)));
         QCOMPARE(f_->app().table.entries[9], AnsiText(" "));
         QCOMPARE(f_->app().table.entries[65], AnsiText("A"));
-        QCOMPARE(f_->cell(65)->text(), QStringLiteral("A"));
+        QCOMPARE(f_->shown(65), QStringLiteral("A"));
     }
 
     void splitCutsTheInputAtTheAnsweredWidth_data() {
@@ -323,15 +372,15 @@ class CharsetAndToolsTest : public QObject {
     }
 
     void substitutionTakesTheFieldsText() {
-        auto* field = f_->window.findChild<QLineEdit*>("SubstitutionField");
+        auto* field = f_->window.findChild<LineField*>("SubstitutionField");
         field->setFocus();
         field->selectAll();
         typeText(field, QStringLiteral("эюя"));
         f_->window.setInputText(AnsiText("\x01\x02\x03\x04"));
         f_->command(CommandId::Substitute);
-        QCOMPARE(f_->cell(0)->text(), QStringLiteral("э"));
-        QCOMPARE(f_->cell(1)->text(), QStringLiteral("э"));
-        QCOMPARE(f_->cell(3)->text(), QStringLiteral("я"));
+        QCOMPARE(f_->shown(0), QStringLiteral("э"));
+        QCOMPARE(f_->shown(1), QStringLiteral("э"));
+        QCOMPARE(f_->shown(3), QStringLiteral("я"));
         QCOMPARE(f_->window.outputText(), AnsiText("\xFD\xFE\xFF\x04"));
     }
 };

@@ -27,11 +27,6 @@ using vexlora::test::PaneModel;
 
 namespace {
 
-[[nodiscard]] bool isHighlighted(const QLineEdit* cell) {
-    return cell->palette().color(QPalette::Base) == QColor(0, 0, 255) &&
-           cell->palette().color(QPalette::Text) == QColor(255, 255, 255);
-}
-
 [[nodiscard]] AnsiText lines(int count) {
     AnsiText text;
     for (int i = 0; i < count; ++i)
@@ -52,7 +47,7 @@ class EventLoopTest : public QObject {
 
     void escapeDoesNotStopTheEventOfItsPass() {
         f_->window.setInputText("xyz");
-        f_->cell(120)->setText(QStringLiteral("Q"));
+        f_->cell(120)->setBytes("Q");
         dispatchEvent(f_->app(), Event::notificationOf(120, NotificationType::TextChange), true);
         QVERIFY(f_->app().quit);
         QCOMPARE(f_->app().table.entries[120], AnsiText("Q"));
@@ -81,7 +76,7 @@ class EventLoopTest : public QObject {
 
     void typingIntoACellSetsItsEntryAndRefreshes() {
         f_->window.setInputText("xyz");
-        QLineEdit* cell = f_->cell(120);
+        LineField* cell = f_->cell(120);
         cell->setFocus();
         cell->selectAll();
         typeText(cell, QStringLiteral("Щ"));
@@ -95,7 +90,7 @@ class EventLoopTest : public QObject {
         f_->command(CommandId::CapitaliseWords);
         QCOMPARE(f_->window.outputText(), AnsiText("Abc"));
         f_->window.setInputText("abc");
-        QLineEdit* zero = f_->cell(0);
+        LineField* zero = f_->cell(0);
         zero->setFocus();
         zero->selectAll();
         QTest::keyClicks(zero, QStringLiteral("N"));
@@ -106,7 +101,7 @@ class EventLoopTest : public QObject {
 
     void pastingIntoACellThroughTheMenuSetsItsEntry() {
         QApplication::clipboard()->setText(QStringLiteral("Zz"));
-        QLineEdit* cell = f_->cell(65);
+        LineField* cell = f_->cell(65);
         cell->setFocus();
         cell->selectAll();
         f_->command(CommandId::Paste);
@@ -125,7 +120,7 @@ class EventLoopTest : public QObject {
         QApplication::clipboard()->setText(QStringLiteral("pasted"));
         f_->cell(0)->setFocus();
         f_->command(CommandId::Paste);
-        QCOMPARE(f_->cell(0)->text(), QStringLiteral("{0}"));
+        QCOMPARE(f_->shown(0), QStringLiteral("{0}"));
         f_->pane("InputPane")->setFocus();
         f_->command(CommandId::Paste);
         QCOMPARE(f_->window.inputText(), AnsiText("pasted"));
@@ -162,27 +157,32 @@ class EventLoopTest : public QObject {
         f_->window.setInputText("xA\r\ny");
         input->setCaret(1);
         f_->program.handle(Event{EventKind::Timer});
-        QVERIFY(isHighlighted(f_->cell(65)));
+        QVERIFY(f_->looksHighlighted(65));
         int highlighted = 0;
         for (int code = 0; code < 256; ++code)
-            highlighted += isHighlighted(f_->cell(code)) ? 1 : 0;
+            highlighted += f_->looksHighlighted(code) ? 1 : 0;
         QCOMPARE(highlighted, 1);
 
         input->setCaret(5); // at the end: nothing changes
         f_->program.handle(Event{EventKind::Timer});
-        QVERIFY(isHighlighted(f_->cell(65)));
+        QVERIFY(f_->looksHighlighted(65));
 
         input->setCaret(2); // before the line break
         f_->program.handle(Event{EventKind::Timer});
-        QVERIFY(isHighlighted(f_->cell(13)));
-        QVERIFY(!isHighlighted(f_->cell(65)));
-        QCOMPARE(f_->cell(65)->palette(), f_->cell(66)->palette());
+        QVERIFY(f_->looksHighlighted(13));
+        QVERIFY(!f_->looksHighlighted(65));
+        // The editor on a cell shows the highlight as a drawn cell does.
+        (void)f_->cell(13);
+        QVERIFY(f_->looksHighlighted(13));
+        (void)f_->cell(65);
+        QVERIFY(f_->looksHighlighted(13));
+        QVERIFY(!f_->looksHighlighted(65));
     }
 
     void theRealTimerTicks() {
         f_->window.setInputText("q");
         f_->pane("InputPane")->setCaret(0);
-        QTRY_VERIFY_WITH_TIMEOUT(isHighlighted(f_->cell('q')), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f_->looksHighlighted('q'), 2000);
     }
 
     void refreshKeepsTheFirstVisibleLine() {
@@ -345,7 +345,7 @@ class EventLoopTest : public QObject {
         };
         f_->command(CommandId::SplitLines);
         QVERIFY(!outputWhileAsking);
-        QVERIFY(!isHighlighted(f_->cell(65)));
+        QVERIFY(!f_->looksHighlighted(65));
         QCOMPARE(f_->window.inputText(), AnsiText("A\r\n"));
         QCOMPARE(f_->window.outputText(), AnsiText("A\r\n"));
     }

@@ -5,10 +5,10 @@
 
 #include "program_fixture.hpp"
 
+#include "ui/loop/text_loading.hpp"
 #include "ui/text_field/ansi_qstring.hpp"
 #include "ui/text_field/clipboard_bytes.hpp"
-#include "ui/grid/line_field.hpp"
-#include "ui/loop/text_loading.hpp"
+#include "ui/text_field/line_field.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -136,7 +136,7 @@ class OutOfMemoryTest : public QObject {
         f.command(CommandId::IdentitySet);
         auto* cell = qobject_cast<LineField*>(f.window.control(107));
         cell->setFocus();
-        cell->setCursorPosition(1);
+        cell->editable().setCaret(1, false);
         // A second "k" in the cell of "k" would double the output.
         {
             const AddressSpaceBound bound(40 * kMiB);

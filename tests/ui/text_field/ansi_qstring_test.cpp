@@ -4,7 +4,7 @@
 #include "typing.hpp"
 
 #include "ui/text_field/ansi_qstring.hpp"
-#include "ui/grid/line_field.hpp"
+#include "ui/text_field/line_field.hpp"
 #include "ui/text_field/text_pane.hpp"
 
 #include <QApplication>
@@ -98,7 +98,7 @@ class AnsiQStringTest : public QObject {
     void typedCharactersBecomeTheirBytes() {
         QFETCH(QString, typed);
         QFETCH(QByteArray, bytes);
-        field_->clear();
+        field_->setBytes({});
         field_->setFocus();
         typeText(field_, typed);
         QCOMPARE(QByteArray::fromStdString(field_->bytes()), bytes);
@@ -124,10 +124,11 @@ class AnsiQStringTest : public QObject {
     }
 
     void copyFromACellGivesTheRealText() {
-        const QString real = QString::fromUtf16(u"a\u0001\tb\rc\u007F");
+        const QString real = QString::fromUtf16(u"a\u0001\tb\u001Bc\u007F");
         field_->setFocus();
         const auto copyBy = [this](const std::function<void()>& request) {
-            field_->setBytes("a\x01\tb\rc\x7F");
+            field_->setBytes("a\x01\tb\x1B"
+                             "c\x7F");
             field_->selectAll();
             QApplication::clipboard()->clear();
             request();
@@ -136,7 +137,7 @@ class AnsiQStringTest : public QObject {
         QCOMPARE(copyBy([this] { field_->copy(); }), real);
         QCOMPARE(copyBy([this] { QTest::keySequence(field_, QKeySequence::Copy); }), real);
 
-        QSignalSpy edits(field_, &QLineEdit::textEdited);
+        QSignalSpy edits(field_, &LineField::edited);
         QCOMPARE(copyBy([this] { QTest::keySequence(field_, QKeySequence::Cut); }), real);
         QCOMPARE(field_->bytes(), AnsiText());
         QCOMPARE(edits.count(), 1);
@@ -158,16 +159,18 @@ class AnsiQStringTest : public QObject {
                  real);
 
         // And what was copied pastes back as the same bytes.
-        field_->clear();
+        field_->setBytes({});
         field_->paste();
-        QCOMPARE(field_->bytes(), AnsiText("a\x01\tb\rc\x7F"));
+        QCOMPARE(field_->bytes(), AnsiText("a\x01\tb\x1B"
+                                           "c\x7F"));
     }
 
-    void copyingBetweenPaneAndFieldKeepsEveryByte() {
-        const AnsiText bytes("a\nb\rc\r\n\x01\x98\xFF");
-        pane_->setBytes(bytes);
+    void copyingBetweenPaneAndFieldKeepsEveryByteOfALine() {
+        const AnsiText bytes("a\tb\x01\x98\x7F\xFF");
+        pane_->setBytes(bytes + "\r\nnext\nlast");
         pane_->selectAll();
         pane_->copy();
+        // A field holds one line: a paste keeps what comes before the first break.
         field_->setBytes("");
         field_->paste();
         QCOMPARE(field_->bytes(), bytes);

@@ -2,6 +2,7 @@
 // The sizes are small enough for the tests; the window benchmark's --odd-texts
 // measures the large ones.
 
+#include "ink.hpp"
 #include "program_fixture.hpp"
 
 #include "ui/loop/text_loading.hpp"
@@ -48,13 +49,20 @@ class LargeTextTest : public QObject {
         const AnsiText input(loadedText(f.app().table, bytes.toStdString()).view());
         QCOMPARE(f.window.inputText(), input);
         QCOMPARE(f.window.outputText(), decodeText(f.app().table, input));
-        QVERIFY(!f.window.grab().isNull());
+        QWidget* output = f.pane("OutputPane")->viewport();
+        // Its first lines are drawn across the pane...
+        const Ink unwrapped = inkIn(output);
+        QVERIFY2(unwrapped.columns > output->width() / 2,
+                 qPrintable(QString::number(unwrapped.columns)));
 
         f.slider()->setValue(80);
         QCOMPARE(f.window.outputText(), wrapLines(decodeText(f.app().table, input), 80));
         QScrollBar* bar = f.pane("OutputPane")->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QVERIFY(!f.window.grab().isNull());
+        // ...and wrapped, scrolled to the end, its last ones line under line (the
+        // glyphs ink about half of a line's height).
+        const Ink wrapped = inkIn(output);
+        QVERIFY2(wrapped.rows > output->height() / 4, qPrintable(QString::number(wrapped.rows)));
         f.slider()->setValue(0);
         QCOMPARE(f.window.outputText(), decodeText(f.app().table, input));
         QVERIFY(f.dialogs.messages.empty());

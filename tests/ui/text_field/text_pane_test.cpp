@@ -1,12 +1,14 @@
 // The pane widget driven as a user drives it: keys, the mouse, the clipboard, an
 // input method, assistive tools, and long texts drawn a piece at a time.
 
+#include "ink.hpp"
 #include "support/pane_model.hpp"
 #include "typing.hpp"
 
 #include "ui/text_field/ansi_qstring.hpp"
 #include "ui/text_field/clipboard_bytes.hpp"
 #include "ui/text_field/text_pane.hpp"
+#include "ui/window/accessibility.hpp"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,12 +20,15 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <QWheelEvent>
 
 using namespace vexlora;
 using namespace vexlora::ui;
 using vexlora::test::PaneModel;
+using vexlora::ui::test::Ink;
+using vexlora::ui::test::inkIn;
 using vexlora::ui::test::typeText;
 
 namespace {
@@ -68,9 +73,11 @@ class TextPaneTest : public QObject {
     }
 
   private slots:
+    void initTestCase() { installAccessibility(); }
     void init() {
         pane_ = new TextPane(&host_);
         pane_->setGeometry(0, 0, 500, 340);
+        pane_->show();
         host_.show();
         pane_->setFocus();
         QVERIFY(QTest::qWaitForWindowExposed(&host_));
@@ -298,7 +305,16 @@ class TextPaneTest : public QObject {
         QVERIFY(pane_->viewport()->geometry().contains(caret.center()));
         QCOMPARE(pane_->positionAtPoint(caret.center()), std::size_t{5'000'000});
         QVERIFY(pane_->horizontalScrollBar()->maximum() > 0);
-        QVERIFY(!pane_->viewport()->grab().isNull());
+        // Drawn there: capitals reach higher than the "a" before them.
+        const auto inkOf = [this](std::size_t first) {
+            const QRect span = pane_->characterRect(first).united(pane_->characterRect(first + 5));
+            return inkIn(pane_->viewport(), span.translated(-pane_->viewport()->pos()));
+        };
+        const Ink middle = inkOf(5'000'000);
+        const Ink before = inkOf(4'999'994);
+        QVERIFY(middle.top >= 0 && before.top >= 0);
+        QVERIFY2(middle.top < before.top,
+                 qPrintable(QStringLiteral("%1 %2").arg(middle.top).arg(before.top)));
     }
 
     void typingAtTheEndKeepsTheCaretInViewAndTheWheelScrolls() {
@@ -316,6 +332,137 @@ class TextPaneTest : public QObject {
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pane_->viewport(), &wheel);
         QVERIFY(pane_->firstVisibleLine() < first);
+    }
+
+    void bothScrollBarsShowAlwaysAndTheTextAreaKeepsItsSize() {
+        pane_->setBytes("");
+        const QSize area = pane_->viewport()->size();
+        for (QScrollBar* bar : {pane_->verticalScrollBar(), pane_->horizontalScrollBar()}) {
+            QVERIFY(bar->isVisible());
+            QVERIFY(!bar->isEnabled());
+        }
+        AnsiText text;
+        for (int i = 0; i < 300; ++i)
+            text += AnsiText(200, 'w') + "\r\n";
+        pane_->setBytes(text);
+        for (QScrollBar* bar : {pane_->verticalScrollBar(), pane_->horizontalScrollBar()}) {
+            QVERIFY(bar->isVisible());
+            QVERIFY(bar->isEnabled());
+        }
+        QCOMPARE(pane_->viewport()->size(), area);
+    }
+
+    void aWideLineWidensTheScrollRangeAsItComesIntoViewNotAsItIsPainted() {
+        // A line of TABs takes eight columns a byte, which its length does not tell.
+        AnsiText text;
+        for (int i = 0; i < 100; ++i)
+            text += "x\r\n";
+        text += AnsiText(200, '\t');
+        pane_->setBytes(text);
+        QScrollBar* across = pane_->horizontalScrollBar();
+        const int before = across->maximum();
+        QVERIFY(before < 200 * 8);
+        // No event is handled in between, so nothing is painted.
+        pane_->verticalScrollBar()->setValue(pane_->verticalScrollBar()->maximum());
+        const PaneLayout layout = pane_->layout();
+        QCOMPARE(across->maximum(), layout.horizontalMaximum(200 * 8));
+    }
+
+    void anInputMethodReplacesTextAroundTheCaret_data() {
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("caretAfter");
+        // The caret's line is "two three"; positions count from the text's start.
+        QTest::newRow("the word before the caret")
+            << 14 << "3" << -5 << 5 << QByteArray("one\r\ntwo 3") << 10;
+        QTest::newRow("a range ending before the caret")
+            << 14 << "2" << -9 << 3 << QByteArray("one\r\n2 three") << 12;
+        QTest::newRow("a range after the caret")
+            << 5 << "TWO" << 0 << 3 << QByteArray("one\r\nTWO three") << 8;
+        QTest::newRow("text after the caret, which stays")
+            << 5 << "+" << 4 << 0 << QByteArray("one\r\ntwo +three") << 5;
+        QTest::newRow("deleted around the caret")
+            << 9 << "" << -2 << 4 << QByteArray("one\r\ntwree") << 7;
+        QTest::newRow("kept within the caret's line")
+            << 6 << "T" << -3 << 3 << QByteArray("one\r\nT three") << 6;
+    }
+    void anInputMethodReplacesTextAroundTheCaret() {
+        QFETCH(int, caret);
+        QFETCH(QString, commit);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QByteArray, after);
+        QFETCH(int, caretAfter);
+        pane_->setBytes("one\r\ntwo three");
+        pane_->setCaret(static_cast<std::size_t>(caret));
+        QCOMPARE(pane_->inputMethodQuery(Qt::ImSurroundingText).toString(),
+                 QStringLiteral("two three"));
+        QCOMPARE(pane_->inputMethodQuery(Qt::ImCursorPosition).toInt(), caret - 5);
+        QSignalSpy edits(pane_, &TextPane::edited);
+        QInputMethodEvent replacing;
+        replacing.setCommitString(commit, start, length);
+        QApplication::sendEvent(pane_, &replacing);
+        QCOMPARE(QByteArray::fromStdString(pane_->bytes()), after);
+        QCOMPARE(pane_->text().caret(), static_cast<std::size_t>(caretAfter));
+        QCOMPARE(edits.count(), 1);
+        // One edit, taken back whole.
+        QTest::keyClick(pane_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(pane_->bytes(), AnsiText("one\r\ntwo three"));
+    }
+
+    void anInputMethodSelects() {
+        pane_->setBytes("one\r\ntwo three");
+        pane_->setCaret(6);
+        const QList<QInputMethodEvent::Attribute> selection = {
+            {QInputMethodEvent::Selection, 4, 5, QVariant()}};
+        QInputMethodEvent selecting(QString(), selection);
+        QApplication::sendEvent(pane_, &selecting);
+        QCOMPARE(pane_->text().selectedText(), AnsiText("three"));
+        QCOMPARE(pane_->text().caret(), std::size_t{14});
+    }
+
+    void aCompositionIsLaidOutInlineAtTheCaret() {
+        pane_->setBytes("abcdef");
+        pane_->setCaret(3);
+        const QPoint inPane = pane_->viewport()->pos();
+        const QRect d = pane_->characterRect(3);
+        QTextCharFormat marked;
+        marked.setBackground(QColor(255, 0, 0));
+        const QList<QInputMethodEvent::Attribute> look = {
+            {QInputMethodEvent::TextFormat, 0, 2, marked},
+            {QInputMethodEvent::Cursor, 1, 1, QVariant()}};
+        QSignalSpy edits(pane_, &TextPane::edited);
+        QInputMethodEvent composing(QStringLiteral("XY"), look);
+        QApplication::sendEvent(pane_, &composing);
+        QCOMPARE(pane_->bytes(), AnsiText("abcdef"));
+        QCOMPARE(edits.count(), 0);
+        // The rest of the line moves two columns along; the caret stands in the composition.
+        const PaneLayout layout = pane_->layout();
+        QCOMPARE(pane_->characterRect(3), layout.cellRect(0, 5).translated(inPane));
+        QCOMPARE(pane_->characterRect(2), layout.cellRect(0, 2).translated(inPane));
+        QCOMPARE(pane_->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+                 layout.caretRect(0, 4).translated(inPane));
+        const QRect e = pane_->characterRect(4);
+        QCOMPARE(pane_->positionAtPoint(QPoint(e.left() + e.width() / 4, e.center().y())),
+                 std::size_t{4});
+        // Drawn in the input method's colours where the text was.
+        const QImage drawn = pane_->viewport()->grab().toImage();
+        const QRect there = d.translated(-inPane);
+        QCOMPARE(drawn.pixelColor(there.left() + 1, there.top() + 1), QColor(255, 0, 0));
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("XY"));
+        QApplication::sendEvent(pane_, &committed);
+        QCOMPARE(pane_->bytes(), AnsiText("abcXYdef"));
+        QCOMPARE(pane_->characterRect(5), layout.cellRect(0, 5).translated(inPane));
+    }
+
+    void assistiveToolsHearTheNamesTheWindowGives() {
+        pane_->setAccessibleName(QStringLiteral("Исходный текст"));
+        QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(pane_);
+        QCOMPARE(pane->text(QAccessible::Name), QStringLiteral("Исходный текст"));
     }
 
     void textTheProgramSetsIsNoEditAndCannotBeUndone() {

@@ -3,6 +3,7 @@
 
 #include "program_fixture.hpp"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -99,9 +100,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(f_->slider()->maximum(), 80);
         QCOMPARE(f_->slider()->value(), 0);
         QCOMPARE(f_->window.substitutionText(), AnsiText("podst"));
-        QCOMPARE(f_->cell(0)->text(), QStringLiteral("{0}"));
-        QCOMPARE(f_->cell(32)->text(), QStringLiteral(" "));
-        QCOMPARE(f_->cell(255)->text(), QStringLiteral("я"));
+        QCOMPARE(f_->shown(0), QStringLiteral("{0}"));
+        QCOMPARE(f_->shown(32), QStringLiteral(" "));
+        QCOMPARE(f_->shown(255), QStringLiteral("я"));
         for (int code = 1; code < 256; ++code)
             QCOMPARE(f_->window.cellText(code), AnsiText(1, static_cast<char>(code)));
     }
@@ -111,6 +112,22 @@ class MainWindowTest : public QObject {
         QCOMPARE(f_->cell(0)->toolTip(), QStringLiteral("0:"));
         QCOMPARE(f_->cell(192)->toolTip(), QStringLiteral("192:А"));
         QCOMPARE(f_->window.control(kSubstitutionField)->toolTip(), QStringLiteral("Подстановка"));
+    }
+
+    void assistiveToolsHearEachControlByItsRussianName() {
+        const auto named = [](QObject* control) {
+            QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(control);
+            return seen != nullptr ? seen->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(named(f_->pane("InputPane")), QStringLiteral("Исходный текст"));
+        QCOMPARE(named(f_->pane("OutputPane")), QStringLiteral("Результат"));
+        QCOMPARE(named(f_->slider()), QStringLiteral("Ширина строки"));
+        QCOMPARE(named(f_->window.control(kSubstitutionField)), QStringLiteral("Подстановка"));
+        QCOMPARE(named(f_->cell(193)), QStringLiteral("193:Б"));
+        // The slider tells its position as text.
+        f_->slider()->setValue(40);
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(f_->slider());
+        QCOMPARE(slider->text(QAccessible::Value), QStringLiteral("40"));
     }
 
     void panesUseAnEightPointCourierFace() {
@@ -206,11 +223,11 @@ class MainWindowTest : public QObject {
 
     void ctrlASelectsAllThroughTheCommandButNotInCellZero() {
         QSignalSpy commands(&f_->window, &MainWindow::raised);
-        QLineEdit* cell = f_->cell(65);
+        LineField* cell = f_->cell(65);
         cell->setFocus();
-        cell->setSelection(0, 0);
+        cell->editable().setCaret(0, false);
         QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(cell->selectedText(), QStringLiteral("A"));
+        QCOMPARE(cell->text().selectedText(), AnsiText("A"));
         const auto raisedSelectAll = [&commands] {
             for (const QList<QVariant>& args : commands) {
                 const auto event = args[0].value<Event>();
@@ -221,11 +238,11 @@ class MainWindowTest : public QObject {
         };
         QVERIFY(raisedSelectAll());
 
-        QLineEdit* zero = f_->cell(0);
+        LineField* zero = f_->cell(0);
         zero->setFocus();
-        zero->setCursorPosition(1);
+        zero->editable().setCaret(1, false);
         QTest::keyClick(zero, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(!zero->hasSelectedText());
+        QVERIFY(!zero->text().hasSelection());
 
         TextPane* input = f_->pane("InputPane");
         input->setFocus();
@@ -235,7 +252,7 @@ class MainWindowTest : public QObject {
     }
 
     void ctrlXcvStayTheFieldsOwn() {
-        QLineEdit* cell = f_->cell(70);
+        LineField* cell = f_->cell(70);
         cell->setFocus();
         cell->selectAll();
         QTest::keyClick(cell, Qt::Key_X, Qt::ControlModifier);

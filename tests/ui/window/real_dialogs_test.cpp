@@ -1,7 +1,9 @@
 // The real Qt dialogs, answered the way a user would.
 
-#include "ui/window/dialogs.hpp"
+#include "when_modal.hpp"
+
 #include "ui/loop/event_loop.hpp"
+#include "ui/window/dialogs.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/window/qt_translations.hpp"
 
@@ -17,30 +19,44 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace vexlora;
 using namespace vexlora::ui;
+using vexlora::ui::test::whenModal;
 
 namespace {
 
-// Runs `answer` on the modal dialog as soon as it is shown.
-void whenModal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(modal);
-    });
-    poll->start(10);
-}
+// Where Qt's file dialog keeps the URL of each place of its sidebar.
+constexpr int kSidebarUrlRole = Qt::UserRole + 1;
+
+// Calls `shown` on every window as it is shown, before its own loop runs, for
+// as long as it lives.
+class AtShow : public QObject {
+  public:
+    explicit AtShow(std::function<void(QWidget*)> shown) : shown_(std::move(shown)) {
+        qApp->installEventFilter(this);
+    }
+    ~AtShow() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow())
+            shown_(widget);
+        return false;
+    }
+
+  private:
+    std::function<void(QWidget*)> shown_;
+};
 
 } // namespace
 
@@ -165,17 +181,34 @@ class RealDialogsTest : public QObject {
         QList<QUrl> urls;
         QStringList places, placesLater;
         QString directory;
+        // Qt names a place anew once it has read the place's folder, which it does
+        // after the dialog is shown: what the sidebar reports is followed from then.
+        const QUrl place = QUrl::fromLocalFile(charsets_.path());
+        std::unique_ptr<QSignalSpy> changes;
+        const auto placeChanged = [&changes, &place] {
+            return changes != nullptr &&
+                   std::any_of(changes->cbegin(), changes->cend(), [&place](const auto& args) {
+                       return args[0].template value<QModelIndex>().data(kSidebarUrlRole).toUrl() ==
+                              place;
+                   });
+        };
+        AtShow follow([&changes](QWidget* shown) {
+            if (auto* sidebar = shown->findChild<QListView*>("sidebar"))
+                changes = std::make_unique<QSignalSpy>(sidebar->model(),
+                                                       &QAbstractItemModel::dataChanged);
+        });
+        bool placeRenamed = false;
         whenModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             urls = dialog->sidebarUrls();
             places = placesOf(dialog);
             directory = dialog->directory().absolutePath();
-            // The dialog names its places anew once it has read their folders.
-            QTest::qWait(300);
+            placeRenamed = QTest::qWaitFor(placeChanged);
             placesLater = placesOf(dialog);
             QTest::keyClick(modal, Qt::Key_Escape);
         });
         (void)(saving ? dialogs_->askSaveFileName() : dialogs_->askOpenFileName());
+        QVERIFY(placeRenamed);
         QVERIFY(urls.contains(QUrl::fromLocalFile(charsets_.path())));
         QCOMPARE(places.size(), urls.size());
         QCOMPARE(places.constLast(), QStringLiteral("Наборы Vexlora"));

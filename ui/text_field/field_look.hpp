@@ -1,6 +1,6 @@
 #pragma once
 // How a single-line field looks, kept in one place: the field draws itself with
-// it, and the cell grid draws the cells that have no field yet the same way.
+// it, and the cell grid draws the cells that its editor is not on the same way.
 
 #include <QFont>
 #include <QPalette>
@@ -8,6 +8,7 @@
 class QPainter;
 class QRect;
 class QString;
+class QWidget;
 
 namespace vexlora::ui {
 
@@ -26,6 +27,9 @@ inline constexpr int kFieldTextMargin = 1 - kLineEditMargin;
 // `base`, narrowed (down to half its width) when a text of up to three characters
 // would not fit a field `width` pixels wide; a longer text scrolls instead.
 [[nodiscard]] QFont fittedFont(const QFont& base, const QString& shown, int width);
+// The field's background, as the style draws a frameless line edit's panel.
+void drawFieldPanel(QPainter& painter, const QWidget& field, const QRect& rect,
+                    const QPalette& colours);
 // The field's frame: a line round its edge, in the highlight colour while it has the focus.
 void drawFieldFrame(QPainter& painter, const QRect& rect, const QPalette& colours, bool focused);
 // White on blue, the colours of the cell of the byte at the input caret.

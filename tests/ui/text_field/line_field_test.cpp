@@ -1,17 +1,18 @@
-// The single-line fields: short entries fit a 20-pixel cell whole, the unassigned
-// byte has a visible mark, characters without a byte become "?" in the field,
-// and a huge entry is kept whole while Qt holds only a piece of it.
+// The one-line field: short entries fit a 20-pixel cell whole, the unassigned
+// byte has a visible mark, characters without a byte become "?", it holds one
+// line, and an entry of any length is edited whole, undo included.
 
 #include "typing.hpp"
 
 #include "ui/text_field/ansi_qstring.hpp"
-#include "ui/grid/line_field.hpp"
+#include "ui/text_field/line_field.hpp"
 
 #include "core/ansi/ansi.hpp"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,14 +38,20 @@ class LineFieldTest : public QObject {
     QWidget host_;
     LineField* cell_ = nullptr;
 
+    [[nodiscard]] QString shown() const { return toCellString(cell_->bytes()); }
     // Whether the cell shows its whole text: from the caret at its end the text
     // reaches back no further than the cell's left edge (give or take the caret's
     // rounding to a pixel).
     [[nodiscard]] bool showsWhole() {
-        cell_->end(false);
-        const qreal advance = QFontMetricsF(cell_->font()).horizontalAdvance(cell_->text());
-        const int caret = cell_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        cell_->editable().setCaret(cell_->text().size(), false);
+        cell_->caretMoved();
+        const qreal advance = QFontMetricsF(cell_->shownFont()).horizontalAdvance(shown());
+        const int caret = cell_->caretRect().center().x();
         return caret - advance > -1.5 && caret < cell_->width();
+    }
+    // Whether the caret is drawn within the field.
+    [[nodiscard]] bool caretInView() const {
+        return cell_->rect().contains(cell_->caretRect().center());
     }
 
   private slots:
@@ -76,19 +83,20 @@ class LineFieldTest : public QObject {
         }
         // A longer entry keeps the font and scrolls, also in a wide field.
         cell_->setBytes("Hello");
-        QCOMPARE(cell_->font(), QApplication::font());
+        QCOMPARE(cell_->shownFont(), QApplication::font());
         QVERIFY(!showsWhole());
+        QVERIFY(caretInView());
         LineField wide(&host_);
         wide.setGeometry(0, 0, 100, 20);
         wide.setBytes(AnsiText(15, 'w'));
-        QCOMPARE(wide.font(), QApplication::font());
+        QCOMPARE(wide.shownFont(), QApplication::font());
     }
 
     void theUnassignedByteShowsAMarkAndCopiesAsItself() {
         cell_->setBytes("a\x98z");
-        const QChar mark = cell_->text().at(1);
+        const QChar mark = shown().at(1);
         QVERIFY(mark != QChar(0x98));
-        QVERIFY(QFontMetrics(cell_->font()).inFont(mark));
+        QVERIFY(QFontMetrics(cell_->shownFont()).inFont(mark));
         QCOMPARE(cell_->bytes(), AnsiText("a\x98z"));
         cell_->selectAll();
         cell_->copy();
@@ -126,27 +134,59 @@ class LineFieldTest : public QObject {
             typeText(cell_, entered);
         }
         QCOMPARE(QByteArray::fromStdString(cell_->bytes()), bytes);
-        QCOMPARE(cell_->text(), toCellString(bytes.toStdString()));
-        QCOMPARE(cell_->cursorPosition(), cell_->text().size());
+        QCOMPARE(cell_->text().caret(), cell_->text().size());
         QVERIFY(!edits.isEmpty());
         cell_->selectAll();
         cell_->copy();
         QCOMPARE(QApplication::clipboard()->text(), toCellString(bytes.toStdString()));
     }
 
-    void aHugeEntryIsKeptWholeAndQtHoldsAPiece() {
+    void theFieldHoldsOneLine_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR LF") << QStringLiteral("line 0\r\n001") << QByteArray("xline 0y");
+        QTest::newRow("LF") << QStringLiteral("a\nb") << QByteArray("xay");
+        QTest::newRow("a lone CR") << QStringLiteral("a\rb") << QByteArray("xay");
+        QTest::newRow("a break first") << QStringLiteral("\nb") << QByteArray("xy");
+    }
+    void theFieldHoldsOneLine() {
+        QFETCH(QString, pasted);
+        QFETCH(QByteArray, bytes);
+        cell_->setBytes("xy");
+        cell_->editable().setCaret(1, false);
+        QApplication::clipboard()->setText(pasted);
+        cell_->paste();
+        QCOMPARE(QByteArray::fromStdString(cell_->bytes()), bytes);
+        // Enter is not the field's: it goes on to the window.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(cell_, &enter);
+        QVERIFY(!enter.isAccepted());
+        QCOMPARE(QByteArray::fromStdString(cell_->bytes()), bytes);
+    }
+
+    void aBreakTheProgramSetStaysAloneInItsField() {
+        // Entry 10 of the Identity set is one LF: typing beside it is refused.
+        cell_->setBytes("\n");
+        cell_->editable().setCaret(1, false);
+        QSignalSpy edits(cell_, &LineField::edited);
+        typeText(cell_, QStringLiteral("x"));
+        QCOMPARE(cell_->bytes(), AnsiText("\n"));
+        QCOMPARE(edits.count(), 0);
+        cell_->selectAll();
+        typeText(cell_, QStringLiteral("x"));
+        QCOMPARE(cell_->bytes(), AnsiText("x"));
+        QCOMPARE(edits.count(), 1);
+    }
+
+    void aTenMegabyteEntryIsEditedWholeWithItsUndo() {
         const AnsiText entry = numbered(10'000'000);
         cell_->setBytes(entry);
-        QVERIFY(static_cast<std::size_t>(cell_->text().size()) <= LineField::kPieceLength);
-        QCOMPARE(cell_->bytes().size(), entry.size());
         QVERIFY(cell_->bytes() == entry);
-        QVERIFY(!cell_->grab().isNull());
-
         QSignalSpy edits(cell_, &LineField::edited);
         typeText(cell_, QStringLiteral("<"));
         QTest::keyClick(cell_, Qt::Key_End);
+        QVERIFY(caretInView());
         typeText(cell_, QStringLiteral(">"));
-        QVERIFY(static_cast<std::size_t>(cell_->text().size()) <= LineField::kMostHeld);
         QVERIFY(cell_->bytes() == "<" + entry + ">");
         QTest::keyClick(cell_, Qt::Key_Backspace);
         QTest::keyClick(cell_, Qt::Key_Home);
@@ -154,23 +194,32 @@ class LineFieldTest : public QObject {
         QVERIFY(cell_->bytes() == entry);
         QCOMPARE(edits.count(), 4);
 
-        // Select all takes the whole entry, for copying and for replacing.
+        // Select all takes the whole entry, for copying and for typing over.
         cell_->selectAll();
         cell_->copy();
         QCOMPARE(QApplication::clipboard()->text().size(), qsizetype(entry.size()));
         typeText(cell_, QStringLiteral("Q"));
         QCOMPARE(cell_->bytes(), AnsiText("Q"));
-        QCOMPARE(cell_->text(), QStringLiteral("Q"));
+        // And undo brings all of it back, then each edit before it.
+        QTest::keyClick(cell_, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(cell_->bytes() == entry);
+        QTest::keyClick(cell_, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(cell_->bytes() == "<" + entry);
     }
 
-    void theCaretWalksThroughALongEntry() {
-        const AnsiText entry = numbered(3 * LineField::kPieceLength);
+    void theCaretWalksThroughALongEntryAndStaysInView() {
+        const AnsiText entry = numbered(3000);
         cell_->setBytes(entry);
-        const std::size_t steps = LineField::kPieceLength + 500;
-        for (std::size_t i = 0; i < steps; ++i)
+        const std::size_t steps = 1600;
+        for (std::size_t i = 0; i < steps; ++i) {
             QTest::keyClick(cell_, Qt::Key_Right);
+            QVERIFY(caretInView());
+        }
         typeText(cell_, QStringLiteral("|"));
         QCOMPARE(cell_->bytes(), entry.substr(0, steps) + "|" + entry.substr(steps));
+        // The byte before the caret is drawn just left of it.
+        const QRect before = cell_->characterRect(steps);
+        QVERIFY(std::abs(before.right() + 1 - cell_->caretRect().center().x()) <= 1);
         // Shift+Home selects back to the very start.
         QTest::keyClick(cell_, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClick(cell_, Qt::Key_Delete);
@@ -185,16 +234,17 @@ class LineFieldTest : public QObject {
                  QString::fromLatin1(entry.substr(steps + 10).c_str()));
     }
 
-    void aLongPasteIsAppliedToTheWholeEntry() {
-        cell_->setBytes("ab");
-        cell_->setCursorPosition(1);
-        const AnsiText pasted = numbered(5 * LineField::kPieceLength);
-        QApplication::clipboard()->setText(QString::fromLatin1(pasted.c_str()));
-        cell_->paste();
-        QCOMPARE(cell_->bytes(), "a" + pasted + "b");
-        QVERIFY(static_cast<std::size_t>(cell_->text().size()) <= LineField::kPieceLength);
-        typeText(cell_, QStringLiteral("!"));
-        QCOMPARE(cell_->bytes(), "a" + pasted + "!b");
+    void anInputMethodReplacesTextAroundTheCaret() {
+        cell_->setBytes("abcdef");
+        cell_->editable().setCaret(4, false);
+        QInputMethodEvent replacing;
+        replacing.setCommitString(QStringLiteral("XY"), -2, 2);
+        QApplication::sendEvent(cell_, &replacing);
+        QCOMPARE(cell_->bytes(), AnsiText("abXYef"));
+        QCOMPARE(cell_->text().caret(), std::size_t{4});
+        QCOMPARE(cell_->inputMethodQuery(Qt::ImSurroundingText).toString(),
+                 QStringLiteral("abXYef"));
+        QCOMPARE(cell_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
     }
 };
 

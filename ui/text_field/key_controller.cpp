@@ -1,4 +1,7 @@
-#include "ui/text_field/pane_keys.hpp"
+#include "ui/text_field/key_controller.hpp"
+
+#include "ui/text_field/clipboard_controller.hpp"
+#include "ui/text_field/edit_runner.hpp"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -96,6 +99,90 @@ KeyAction keyActionOf(const QKeyEvent& event) {
         return action;
     }
     return {};
+}
+
+namespace {
+
+[[nodiscard]] bool isVertical(CaretMove move) {
+    return move == CaretMove::Up || move == CaretMove::Down || move == CaretMove::PageUp ||
+           move == CaretMove::PageDown;
+}
+
+} // namespace
+
+bool KeyController::handles(const KeyAction& action) const {
+    if (action.kind == KeyAction::Kind::None)
+        return false;
+    if (view_.pageLines() > 0)
+        return true;
+    return action.kind != KeyAction::Kind::LineBreak &&
+           !(action.kind == KeyAction::Kind::Move && isVertical(action.move));
+}
+
+bool KeyController::isOwnKey(const QKeyEvent& event) const {
+    return handles(keyActionOf(event));
+}
+
+bool KeyController::press(const QKeyEvent& event) {
+    const KeyAction action = keyActionOf(event);
+    if (!handles(action))
+        return false;
+    const auto edit = [this](auto change) { edits_.run(change); };
+    switch (action.kind) {
+    case KeyAction::Kind::None:
+        return false;
+    case KeyAction::Kind::Move: {
+        CaretMove move = action.move;
+        // The one line's start and end are the text's.
+        if (view_.pageLines() == 0 && move == CaretMove::LineStart)
+            move = CaretMove::TextStart;
+        if (view_.pageLines() == 0 && move == CaretMove::LineEnd)
+            move = CaretMove::TextEnd;
+        view_.editable().move(move, action.extend, view_.pageLines());
+        if (move == CaretMove::PageUp || move == CaretMove::PageDown)
+            view_.scrollPage(move == CaretMove::PageDown);
+        view_.caretMoved();
+        if (action.extend)
+            primary_.offer();
+        break;
+    }
+    case KeyAction::Kind::Type: {
+        const AnsiText bytes = view_.codec().fromText(action.typed);
+        edit([&bytes](PaneText& text) { return text.type(bytes); });
+        break;
+    }
+    case KeyAction::Kind::LineBreak:
+        edit([](PaneText& text) { return text.type("\r\n"); });
+        break;
+    case KeyAction::Kind::Backspace:
+        edit([](PaneText& text) { return text.backspace(); });
+        break;
+    case KeyAction::Kind::Delete:
+        edit([](PaneText& text) { return text.deleteForward(); });
+        break;
+    case KeyAction::Kind::DeleteWordBack:
+        edit([](PaneText& text) { return text.deleteWordBack(); });
+        break;
+    case KeyAction::Kind::DeleteWordForward:
+        edit([](PaneText& text) { return text.deleteWordForward(); });
+        break;
+    case KeyAction::Kind::Undo:
+        edit([](PaneText& text) { return text.undo(); });
+        break;
+    case KeyAction::Kind::Redo:
+        edit([](PaneText& text) { return text.redo(); });
+        break;
+    case KeyAction::Kind::Cut:
+        clipboard_.cut();
+        break;
+    case KeyAction::Kind::Copy:
+        clipboard_.copy();
+        break;
+    case KeyAction::Kind::Paste:
+        clipboard_.paste();
+        break;
+    }
+    return true;
 }
 
 } // namespace vexlora::ui

@@ -1,9 +1,12 @@
-#include "ui/grid/cell_look.hpp"
+#include "ui/text_field/field_look.hpp"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -55,6 +58,20 @@ QFont fittedFont(const QFont& base, const QString& shown, int width) {
             stretch != QFont::Unstretched)
             fitting.setStretch(stretch);
     return fitting;
+}
+
+void drawFieldPanel(QPainter& painter, const QWidget& field, const QRect& rect,
+                    const QPalette& colours) {
+    QStyleOptionFrame panel;
+    panel.initFrom(&field);
+    // A field under the pointer is drawn as any other: the grid's cells have no hover state.
+    panel.state &= ~QStyle::State_MouseOver;
+    panel.state |= QStyle::State_Sunken;
+    panel.rect = rect;
+    panel.palette = colours;
+    panel.lineWidth = 0;
+    panel.midLineWidth = 0;
+    field.style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, &field);
 }
 
 void drawFieldFrame(QPainter& painter, const QRect& rect, const QPalette& colours, bool focused) {

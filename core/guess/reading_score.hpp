@@ -1,0 +1,59 @@
+#pragma once
+// How natural a text reads through a candidate repair, in each language: the letter pairs
+// and the case of the letters, scored by kLanguageModels.
+
+#include "core/guess/letter_pairs.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vexlora {
+
+// For every byte, the Windows-1251 byte a repair reads it as, or kLackingByte for a
+// character Windows-1251 lacks.
+using ByteReading = std::array<std::int16_t, 256>;
+inline constexpr std::int16_t kLackingByte = -1;
+// The byte Windows-1251 leaves without a character: read as it, a byte stands for a
+// character Windows-1251 lacks too.
+inline constexpr unsigned char kNoCharacterByte = 0x98;
+
+// What the scores need of each byte as a repair reads it.
+struct Reading {
+    std::array<LetterPairClass, 256> classes{};
+    // The byte's index into LanguageModel::symbols, or kNoSymbol.
+    std::array<std::uint8_t, 256> symbols{};
+    std::array<CaseRole, 256> roles{};
+    static constexpr std::uint8_t kNoSymbol = 0xFF;
+};
+
+[[nodiscard]] Reading readingOf(const ByteReading& bytes);
+
+// Each pair of neighbouring bytes of a text once, with its count; the first byte's
+// neighbour is a line break.
+class BytePairs {
+  public:
+    explicit BytePairs(std::string_view bytes);
+    struct Pair {
+        std::int16_t previous; // kStart for the first byte
+        std::uint8_t next;
+        std::uint32_t count;
+    };
+    static constexpr std::int16_t kStart = -1;
+    [[nodiscard]] const std::vector<Pair>& pairs() const { return pairs_; }
+
+  private:
+    std::vector<Pair> pairs_;
+};
+
+// Scores in nats, one for each language of kLanguageModels.
+using LanguageScores = std::array<double, kLanguageCount>;
+
+// The letter pairs and symbols of a text, from its byte pairs.
+[[nodiscard]] LanguageScores pairScores(const Reading& reading, const BytePairs& pairs);
+// The case of each letter where it stands, and the letter after one that starts a word,
+// walking the text.
+[[nodiscard]] LanguageScores contextScores(const Reading& reading, std::string_view bytes);
+
+} // namespace vexlora

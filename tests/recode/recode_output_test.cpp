@@ -1,0 +1,140 @@
+// Where vexlora-recode writes: descriptors it was given by name.
+
+#include "core/files/charset.hpp"
+#include "recode_cli_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace vexlora;
+using namespace vexlora::test;
+
+namespace {
+
+// Everything a pipe gives until its last writer closes it.
+std::string drain(int fd) {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+}
+
+const std::string kIdentityCharset = std::get<AnsiText>(writeCharset(identityTable()));
+
+TEST_F(RecodeCli, AppendsThroughTheStandardOutputTheShellOpened) {
+    writeFile(path("small.txt"), "new lines\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string added;
+    } cases[] = {
+        {{"-o", "/dev/stdout", "small.txt"}, "new lines\n"},
+        {{"--save-charset", "/dev/stdout", "-o", "/dev/null", "small.txt"}, kIdentityCharset},
+        {{"--save-charset", "/dev/stdout", "small.txt"}, kIdentityCharset + "new lines\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        // As the shell opens it for "vexlora-recode ... >> log.txt".
+        writeFile(path("log.txt"), "earlier lines\n");
+        const int log = ::open(path("log.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(log, 0);
+        const Outcome r = run(c.args, {}, log);
+        ::close(log);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(readFile(path("log.txt")), "earlier lines\n" + c.added);
+    }
+    // Standard output is still the file it is, and so may not be an input.
+    const int log = ::open(path("log.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(log, 0);
+    const Outcome same = run({"-o", "/dev/stdout", "log.txt"}, {}, log);
+    ::close(log);
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "vexlora-recode: /dev/stdout: input file is output file\n");
+    EXPECT_EQ(readFile(path("log.txt")), "earlier lines\n" + kIdentityCharset + "new lines\n");
+}
+
+TEST_F(RecodeCli, WritesThroughAPipeOnStandardOutputOrAnyDescriptorByName) {
+    writeFile(path("small.txt"), "text");
+    ASSERT_EQ(::symlink("/dev/stdout", path("out-link").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        int descriptor; // where the recoder holds the pipe
+        std::string expected;
+    } cases[] = {
+        {{"-o", "/dev/stdout", "small.txt"}, 1, "text"},
+        {{"--save-charset", "/dev/stdout", "small.txt"}, 1, kIdentityCharset + "text"},
+        {{"-o", "out-link", "--save-charset=out-link", "small.txt"}, 1, kIdentityCharset + "text"},
+        {{"-o", "/dev/fd/5", "small.txt"}, 5, "text"},
+        {{"--save-charset", "/proc/self/fd/5", "-o", "/dev/fd/5", "small.txt"},
+         5,
+         kIdentityCharset + "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        int pipeFds[2];
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        std::string got;
+        const int writeEnd = pipeFds[1];
+        const Outcome r = run(
+            c.args, {}, c.descriptor == 1 ? writeEnd : -1,
+            [&] {
+                ::close(writeEnd);
+                got = drain(pipeFds[0]);
+            },
+            [&] {
+                // Kept across the exec even where the pipe already is that descriptor.
+                if (c.descriptor != 1 && ::dup2(writeEnd, c.descriptor) == c.descriptor)
+                    ::fcntl(c.descriptor, F_SETFD, 0);
+            });
+        ::close(pipeFds[0]);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(RecodeCli, RefusesADescriptorOpenOnlyForReading) {
+    writeFile(path("small.txt"), "text");
+    const Outcome r = run({"-o", "/dev/stdin", "small.txt"}, "kept");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vexlora-recode: /dev/stdin: Bad file descriptor\n");
+    EXPECT_EQ(readFile(io_ + "/stdin"), "kept");
+}
+
+TEST_F(RecodeCli, RefusesToSaveATableACharsetFileWouldNotGiveBack) {
+    const struct {
+        std::vector<std::string> table;
+        int code;
+    } cases[] = {
+        {{"--set", "65=a\nb"}, 65},
+        {{"--set", "66=\r"}, 66},
+        {{"--set", "200=a\r\n"}, 200},
+        {{"--set", "13=\n", "--set", "10=\r"}, 10},
+        {{"--set", "10=[10]"}, 10},
+        {{"--substitute", "\x01\x02\n"}, 3}, // the third character is entry 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.table));
+        writeFile(path("saved.charset"), "old");
+        // A save before it, of a table that could be written, waits for the whole
+        // command line and so is not written either.
+        std::vector<std::string> args = {"--save-charset", "first.charset"};
+        args.insert(args.end(), c.table.begin(), c.table.end());
+        args.insert(args.end(), {"--save-charset", "saved.charset"});
+        const Outcome r = run(args, "A");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "vexlora-recode: saved.charset: cannot save entry " +
+                             std::to_string(c.code) + ": a charset file would not give it back\n");
+        EXPECT_EQ(readFile(path("saved.charset")), "old");
+        EXPECT_FALSE(std::filesystem::exists(path("first.charset")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The charset dialogs' file list in Russian, whatever the locale the program
+// runs in (the test runs in the C locale and in a Russian one).
+
+#include "when_modal.hpp"
+
+#include "ui/loop/event_loop.hpp"
+
+#include "ui/window/dialogs.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/window/qt_translations.hpp"
+#include "ui/window/russian_file_details.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <algorithm>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace vexlora;
+using namespace vexlora::ui;
+using vexlora::ui::test::whenModal;
+
+namespace {
+
+const QDateTime kModified(QDate(2024, 3, 5), QTime(14, 7));
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void setModified(const QString& path) {
+    const timespec time{static_cast<time_t>(kModified.toSecsSinceEpoch()), 0};
+    const timespec times[2] = {time, time};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+class FileDialogTextsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    QString startedIn_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<QtDialogs> dialogs_;
+    std::unique_ptr<Program> program_;
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(installQtTranslations(*qApp));
+        // A folder, a text and bytes of no known type, all named as charsets.
+        QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("Папка.charset")));
+        write(folder_.filePath("text.charset"), "065=A\r\n");
+        write(folder_.filePath("binary.charset"), QByteArray(5000, '\0'));
+        for (const char* name : {"Папка.charset", "text.charset", "binary.charset"})
+            setModified(folder_.filePath(QString::fromUtf8(name)));
+        startedIn_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder_.path()));
+        window_ = std::make_unique<MainWindow>();
+        dialogs_ = std::make_unique<QtDialogs>(*window_);
+        program_ = std::make_unique<Program>(*window_, *dialogs_);
+        program_->start(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void cleanupTestCase() {
+        program_.reset();
+        dialogs_.reset();
+        window_.reset();
+        QDir::setCurrent(startedIn_);
+    }
+
+    void sizesCountBytesThenTheLargestUnitTheyFill_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << qint64{0} << "0 байт";
+        QTest::newRow("one") << qint64{1} << "1 байт";
+        QTest::newRow("three") << qint64{3} << "3 байта";
+        QTest::newRow("seven") << qint64{7} << "7 байт";
+        QTest::newRow("twelve") << qint64{12} << "12 байт";
+        QTest::newRow("twenty-two") << qint64{22} << "22 байта";
+        // Russian groups digits with a no-break space.
+        QTest::newRow("just under a kibibyte") << qint64{1023} << "1\u00A0023 байта";
+        QTest::newRow("a kibibyte") << qint64{1024} << "1,00 КБ";
+        QTest::newRow("5000") << qint64{5000} << "4,88 КБ";
+        QTest::newRow("a mebibyte") << (qint64{1} << 20) << "1,00 МБ";
+        QTest::newRow("3 gibibytes") << (qint64{3} << 30) << "3,00 ГБ";
+        QTest::newRow("the largest") << std::numeric_limits<qint64>::max() << "8,00 ЭБ";
+    }
+    void sizesCountBytesThenTheLargestUnitTheyFill() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(russianFileSize(bytes), shown);
+    }
+
+    void qtsOwnFileTypesAreRussian() {
+        const QFileIconProvider types;
+        QCOMPARE(types.type(QFileInfo(folder_.path())), QStringLiteral("Папка"));
+        QCOMPARE(types.type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Диск"));
+    }
+
+    void theListShowsNoEnglishWord() {
+        QMap<QString, QStringList> rows;
+        bool loaded = false;
+        whenModal([&rows, &loaded](QWidget* modal) {
+            const QAbstractItemModel* shown = modal->findChild<QTreeView*>("treeView")->model();
+            const QModelIndex folder = modal->findChild<QTreeView*>("treeView")->rootIndex();
+            // Qt reads the folder and then each entry's details on a thread of its own.
+            const auto read = [&] {
+                rows.clear();
+                for (int row = 0; row < shown->rowCount(folder); ++row) {
+                    QStringList columns;
+                    for (int column = 0; column < 4; ++column)
+                        columns.push_back(shown->index(row, column, folder).data().toString());
+                    rows.insert(columns.takeFirst(), columns);
+                }
+                return rows.size() == 3 &&
+                       std::all_of(rows.cbegin(), rows.cend(), [](const QStringList& details) {
+                           return !details[1].isEmpty();
+                       });
+            };
+            loaded = QTest::qWaitFor(read, 10000);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        (void)dialogs_->askOpenFileName();
+        QStringList seen;
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row)
+            seen.push_back(row.key() + ": " + row.value().join(u'|'));
+        QVERIFY2(loaded, qPrintable(seen.join(u'\n')));
+        const QString date = QStringLiteral("05.03.2024 14:07");
+        QCOMPARE(rows.value("Папка.charset"), (QStringList{"", "Папка", date}));
+        QCOMPARE(rows.value("text.charset").value(0), QStringLiteral("7 байт"));
+        QCOMPARE(rows.value("text.charset").value(2), date);
+        QCOMPARE(rows.value("binary.charset").value(0), QStringLiteral("4,88 КБ"));
+        QCOMPARE(rows.value("binary.charset").value(2), date);
+        QCOMPARE(rows.value("binary.charset").value(1), QStringLiteral("Неизвестно"));
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (auto row = rows.cbegin(); row != rows.cend(); ++row)
+            for (const QString& detail : row.value())
+                QVERIFY2(!detail.contains(latin), qPrintable(row.key() + ": " + detail));
+    }
+};
+
+QTEST_MAIN(FileDialogTextsTest)
+#include "file_dialog_texts_test.moc"
