@@ -13,6 +13,10 @@ trap 'rm -rf "$work"' EXIT
 core_targets() {
     cat <<'TARGETS'
 decodeText/layout 0.30
+decodeText/reused/layout 0.30
+decodeText/reused/identity 0.30
+decodeText/reused/mixed 0.25
+decodeText/reused/translit 0.25
 decodeAppend/layout 0.30
 decodeText/identity 0.30
 decodeAppend/identity 0.30

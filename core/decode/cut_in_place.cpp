@@ -11,6 +11,13 @@ constexpr std::size_t kNoEnd = std::numeric_limits<std::size_t>::max();
 // Widths below this make runs too short for a call to move each.
 constexpr std::size_t kNarrow = 16;
 
+// Makes a text `size` bytes long, its memory grown first where it must grow.
+void resize(TextMemory& text, std::size_t size) {
+    if (size > text.capacity())
+        text.reserveBlock(size);
+    text.setSize(size);
+}
+
 // Where the content bytes of a text cut at `width` stand.
 struct Layout {
     std::size_t width;
@@ -170,7 +177,7 @@ std::size_t contentSize(std::size_t size, std::size_t width) {
     return width == 0 ? size : size - 2 * ((size + width + 1) / (width + 2));
 }
 
-void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth) {
+void recutInPlace(TextMemory& text, std::size_t width, std::size_t newWidth) {
     if (width == newWidth)
         return;
     const std::size_t content = contentSize(text.size(), width);
@@ -178,26 +185,26 @@ void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth) {
     // A narrower cut puts every byte at a place no lower than its own.
     const bool up = newWidth != 0 && (width == 0 || newWidth < width);
     if (up)
-        text.resize(size);
+        resize(text, size);
     if (width == 0 && newWidth < kNarrow) {
         cutNarrowFromTheEnd(text.data(), content, newWidth);
         return;
     }
     if (newWidth == 0 && width < kNarrow) {
         joinNarrowFromTheStart(text.data(), content, width);
-        text.resize(size);
+        text.setSize(size);
         return;
     }
     moveContent(text.data(), Layout{width}, Layout{newWidth}, 0, content, 0, up);
     writeBreaks(text.data(), Layout{newWidth}, 0, content);
-    text.resize(size);
+    text.setSize(size);
 }
 
 std::size_t pieceStart(std::size_t at, std::size_t width) {
     return at / width * (width + 2);
 }
 
-void spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::size_t removed,
+void spliceInPlace(TextMemory& text, std::size_t width, std::size_t at, std::size_t removed,
                    std::string_view inserted) {
     const Layout layout{width};
     const std::size_t content = contentSize(text.size(), width);
@@ -205,7 +212,7 @@ void spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::si
     const std::size_t size = cutSize(newContent, width);
     const bool up = inserted.size() > removed;
     if (up)
-        text.resize(size);
+        resize(text, size);
     // The bytes after the removed ones move by the difference; the lines from the
     // one holding `at` on change.
     const auto shift =
@@ -215,7 +222,7 @@ void spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::si
     writeContent(text.data(), layout, at, inserted);
     if (shift != 0)
         writeBreaks(text.data(), layout, at, newContent);
-    text.resize(size);
+    text.setSize(size);
 }
 
 } // namespace vexlora

@@ -3,8 +3,9 @@
 // 0 for a text not cut), changed where it stands: its bytes move within its own
 // memory at memory speed, with no second copy of the text.
 
+#include "core/memory/text_memory.hpp"
+
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace vexlora {
@@ -19,13 +20,13 @@ namespace vexlora {
 
 // Cuts the content of `text`, cut at `width`, at `newWidth` instead. Makes room
 // first: throws std::bad_alloc, the text as it was, when it cannot.
-void recutInPlace(std::string& text, std::size_t width, std::size_t newWidth);
+void recutInPlace(TextMemory& text, std::size_t width, std::size_t newWidth);
 
 // In the content of `text`, cut at `width` (above 0), the `removed` bytes at content
 // offset `at` become `inserted`, which may not point into the text, and what follows
 // is cut anew. Makes room first: throws std::bad_alloc, the text as it was, when it
 // cannot. Nothing changes before pieceStart(at, width).
-void spliceInPlace(std::string& text, std::size_t width, std::size_t at, std::size_t removed,
+void spliceInPlace(TextMemory& text, std::size_t width, std::size_t at, std::size_t removed,
                    std::string_view inserted);
 
 } // namespace vexlora

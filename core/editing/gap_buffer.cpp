@@ -22,15 +22,14 @@ constexpr std::size_t kGrowthInPlace = std::size_t{64} << 10;
 
 } // namespace
 
-void GapBuffer::assign(std::string text) {
+void GapBuffer::assign(TextMemory text) {
     store_ = std::move(text);
     gapStart_ = gapEnd_ = store_.size();
 }
 
-std::string GapBuffer::takeMemory() {
-    std::string memory = std::move(store_);
+TextMemory GapBuffer::takeMemory() {
+    TextMemory memory = std::move(store_);
     memory.clear();
-    store_.clear();
     gapStart_ = gapEnd_ = 0;
     return memory;
 }
@@ -136,12 +135,16 @@ void GapBuffer::moveGap(std::size_t pos) {
 }
 
 void GapBuffer::reserve(std::size_t bytes) {
-    if (bytes <= store_.capacity())
-        return;
-    const std::size_t grown = bytes + roomToGrow(bytes);
-    requireRoom(grown);
-    store_.reserve(grown);
-    mapAhead(store_.data() + store_.size(), bytes - store_.size());
+    // A block large enough stays as it is; a string becomes a block, which the decoding
+    // then writes where it stands.
+    const bool grows = bytes > store_.capacity();
+    const std::size_t wanted = grows ? bytes + roomToGrow(bytes) : bytes;
+    if (grows)
+        requireRoom(wanted);
+    const std::size_t kept = store_.size();
+    char* const data = store_.reserveBlock(wanted);
+    if (grows)
+        mapAhead(data + kept, bytes - kept);
 }
 
 void GapBuffer::releaseSpare() {
@@ -161,22 +164,25 @@ void GapBuffer::growGap(std::size_t needed) {
         return;
     const std::size_t tail = store_.size() - gapEnd_;
     // Within the capacity (a text taken over with room to grow) the gap grows where it
-    // stands, what follows it moving up, and a little at a time: its memory is touched
-    // only as the text comes to need it.
+    // stands, what follows it moving up, and a little at a time: the memory of a string is
+    // touched only as the text comes to need it, that of a block not at all.
     const std::size_t spare = store_.capacity() - store_.size();
     const std::size_t missing = needed - gapLength();
     if (spare >= missing) {
         const std::size_t growth = std::min(spare, std::max(missing, kGrowthInPlace));
-        store_.resize(store_.size() + growth);
+        store_.setSize(store_.size() + growth);
         std::memmove(store_.data() + gapEnd_ + growth, store_.data() + gapEnd_, tail);
         gapEnd_ += growth;
         return;
     }
     const std::size_t grown = needed + extraGap(size());
-    std::string larger(size() + grown, '\0');
-    std::memcpy(larger.data(), store_.data(), gapStart_);
-    std::memcpy(larger.data() + gapStart_ + grown, store_.data() + gapEnd_, tail);
-    store_.swap(larger);
+    // The larger block's gap is left unwritten: the text is copied in and nothing more.
+    TextMemory larger;
+    char* const bytes = larger.reserveBlock(size() + grown);
+    std::memcpy(bytes, store_.data(), gapStart_);
+    std::memcpy(bytes + gapStart_ + grown, store_.data() + gapEnd_, tail);
+    larger.setSize(size() + grown);
+    store_ = std::move(larger);
     gapEnd_ = gapStart_ + grown;
 }
 

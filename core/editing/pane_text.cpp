@@ -35,7 +35,7 @@ void PaneText::checkSize(std::size_t size) {
         throw std::length_error("text too long for a pane");
 }
 
-void PaneText::setText(std::string text, std::size_t wrapWidth) {
+void PaneText::setText(TextMemory text, std::size_t wrapWidth) {
     checkSize(text.size());
     GapBuffer bytes(std::move(text));
     LineIndex lines;
@@ -45,15 +45,15 @@ void PaneText::setText(std::string text, std::size_t wrapWidth) {
     textSet();
 }
 
-void PaneText::setText(std::string text, const PaneText& sameBytes) {
+void PaneText::setText(TextMemory text, const PaneText& sameBytes) {
     LineIndex lines = sameBytes.lines_;
     bytes_ = GapBuffer(std::move(text));
     lines_ = std::move(lines);
     textSet();
 }
 
-std::string PaneText::setText(std::string text, std::size_t pos, std::size_t removed,
-                              std::size_t inserted) {
+TextMemory PaneText::setText(TextMemory text, std::size_t pos, std::size_t removed,
+                             std::size_t inserted) {
     checkSize(text.size());
     GapBuffer bytes(std::move(text));
     lines_.replaced(bytes, pos, removed, inserted);

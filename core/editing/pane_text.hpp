@@ -47,26 +47,26 @@ class PaneText {
     void setSingleLine(bool singleLine) { singleLine_ = singleLine; }
     [[nodiscard]] bool singleLine() const { return singleLine_; }
 
-    // The program's side: replaces the whole text and forgets the history. The caret
-    // and the anchor stay where they were as far as the new text reaches. A text that
-    // wrapLines cut at `wrapWidth` (above 0) is said so, and its lines then take no
-    // memory of their own. Throws (std::bad_alloc, std::length_error) and changes
-    // nothing when the text cannot be held.
-    void setText(std::string text, std::size_t wrapWidth = 0);
+    // The program's side: replaces the whole text, taking its memory over, and forgets the
+    // history. The caret and the anchor stay where they were as far as the new text reaches.
+    // A text that wrapLines cut at `wrapWidth` (above 0) is said so, and its lines then take
+    // no memory of their own. Throws (std::bad_alloc, std::length_error) and changes nothing
+    // when the text cannot be held.
+    void setText(TextMemory text, std::size_t wrapWidth = 0);
     // The same for a text whose bytes are those of `sameBytes`: its lines are taken
     // over rather than found again.
-    void setText(std::string text, const PaneText& sameBytes);
+    void setText(TextMemory text, const PaneText& sameBytes);
     // The same for a text that differs from the current one only in that the
     // `removed` bytes at pos became `inserted` bytes: the index of lines follows
     // the change instead of being built anew. Returns the old text's memory, emptied,
     // for the next text to be made in.
-    [[nodiscard]] std::string setText(std::string text, std::size_t pos, std::size_t removed,
-                                      std::size_t inserted);
+    [[nodiscard]] TextMemory setText(TextMemory text, std::size_t pos, std::size_t removed,
+                                     std::size_t inserted);
     // The same for a change the program makes in place: the `removed` bytes at pos
     // become `inserted`. Throws and changes nothing when the text cannot be held.
     void replaceText(std::size_t pos, std::size_t removed, std::string_view inserted);
     // The same for a rewrite of the text from `from` on, made in place by
-    // rewrite(std::string& text) on the whole text in one piece, into a text that
+    // rewrite(TextMemory& text) on the whole text in one piece, into a text that
     // wrapLines cut at `wrapWidth` (0: one not cut; see LineIndex::tailReplaced for
     // where `from` may fall). makeRoom first takes the memory for a text of `size`
     // bytes, and sees that the system has room for the lines of one that holds at most

@@ -12,7 +12,7 @@ bool refreshOutput(AppState& app) {
     return false;
 }
 
-bool replaceInput(AppState& app, AnsiText input) {
+bool replaceInput(AppState& app, TextMemory input) {
     return app.session.replaceInput(std::move(input));
 }
 

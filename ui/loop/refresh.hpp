@@ -2,7 +2,7 @@
 // Keeping the output pane in step with the input, the table and the slider, with a
 // message where memory runs short.
 
-#include "core/ansi/ansi.hpp"
+#include "core/memory/text_memory.hpp"
 
 namespace vexlora::ui {
 
@@ -15,7 +15,7 @@ bool refreshOutput(AppState& app);
 
 // Gives the input pane a new text and the output pane its result, both or neither:
 // false when memory runs short, both panes then as they were.
-[[nodiscard]] bool replaceInput(AppState& app, AnsiText input);
+[[nodiscard]] bool replaceInput(AppState& app, TextMemory input);
 
 // Brings the cells up to the table's cell texts after a table command.
 void showTableCells(AppState& app);

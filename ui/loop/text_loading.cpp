@@ -40,7 +40,7 @@ void loadTextFile(AppState& app, const std::string& path) {
     if (read.status == FileRead::Status::Ok) {
         try {
             // The file's bytes become the input's or go before the output is made.
-            AnsiText input = takeLoadedText(app.session.table(), std::move(read.bytes));
+            TextMemory input = takeLoadedText(app.session.table(), std::move(read.bytes));
             read.bytes = AnsiText();
             if (replaceInput(app, std::move(input)))
                 return;

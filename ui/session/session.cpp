@@ -111,7 +111,7 @@ void Session::makeOutput() {
     const auto width = static_cast<std::size_t>(width_);
     output_.makeRoom(0, cutSize(content, width) + kDecodeSlack, decodedBreaks());
     const GapBuffer& input = input_.text().bytes();
-    output_.rewriteTail(0, width, [&](std::string& text) {
+    output_.rewriteTail(0, width, [&](TextMemory& text) {
         decodeText(table_, input.front(), input.back(), text);
         recutInPlace(text, 0, width);
     });
@@ -158,9 +158,10 @@ void Session::spliceOutput(const TextEdit& edit) {
         counts_.decodedOffset(input.front(), input.back(), edit.pos + edit.inserted);
     const std::uint64_t removed = made_->content - (counts_.decodedSize() - end) - at;
     requireRoom(end - at);
-    AnsiText bytes;
+    TextMemory decoded;
     const auto [front, back] = piecesOf(input, edit.pos, edit.pos + edit.inserted);
-    decodeText(table_, front, back, bytes);
+    decodeText(table_, front, back, decoded);
+    const std::string_view bytes = decoded.view();
     if (width_ == 0) {
         output_.replaceBytes(at, removed, bytes);
     } else {
@@ -168,9 +169,8 @@ void Session::spliceOutput(const TextEdit& edit) {
         const std::size_t from = pieceStart(at, width);
         const BusyCursor busy(output_.text().size() - std::min(from, output_.text().size()));
         output_.makeRoom(from, cutSize(counts_.decodedSize(), width), decodedBreaks());
-        output_.rewriteTail(from, width, [&](std::string& text) {
-            spliceInPlace(text, width, at, removed, bytes);
-        });
+        output_.rewriteTail(
+            from, width, [&](TextMemory& text) { spliceInPlace(text, width, at, removed, bytes); });
     }
     noteMade(counts_.decodedSize());
 }
@@ -200,7 +200,7 @@ bool Session::widthChanged(int width) {
         countInput();
         const auto newWidth = static_cast<std::size_t>(width);
         output_.makeRoom(0, cutSize(made_->content, newWidth), decodedBreaks());
-        output_.rewriteTail(0, newWidth, [&](std::string& text) {
+        output_.rewriteTail(0, newWidth, [&](TextMemory& text) {
             recutInPlace(text, static_cast<std::size_t>(width_), newWidth);
         });
         width_ = width;
@@ -208,7 +208,7 @@ bool Session::widthChanged(int width) {
     });
 }
 
-bool Session::replaceInput(AnsiText text) {
+bool Session::replaceInput(TextMemory text) {
     return tried([&] {
         const BusyCursor busy(text.size());
         PaneText input;
@@ -222,9 +222,9 @@ bool Session::replaceInput(AnsiText text) {
         // Room past the end for typing, as the output made in place has.
         const std::size_t capacity = size + kDecodeSlack + GapBuffer::roomToGrow(size);
         requireRoom(capacity);
-        AnsiText decoded;
-        decoded.reserve(capacity);
-        mapAhead(decoded.data(), size + kDecodeSlack);
+        // The threads that decode into the block touch its pages first, each its own part.
+        TextMemory decoded;
+        decoded.reserveBlock(capacity);
         decodeText(table_, bytes.front(), bytes.back(), decoded);
         recutInPlace(decoded, 0, width);
         PaneText output;

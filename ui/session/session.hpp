@@ -8,6 +8,7 @@
 #include "ui/loop/event.hpp"
 
 #include "core/decode/byte_counts.hpp"
+#include "core/memory/text_memory.hpp"
 #include "core/table/table.hpp"
 
 #include <cstdint>
@@ -51,7 +52,7 @@ class Session {
         return false;
     }
     // A new input (a file loaded, the input split) and its output, both or neither.
-    [[nodiscard]] bool replaceInput(AnsiText text);
+    [[nodiscard]] bool replaceInput(TextMemory text);
 
     // Shows a text in the output pane that is not the input's decoding (a
     // capitalisation), until the next refresh.

@@ -54,16 +54,16 @@ void TextPane::showAgain() {
     shownAnew(placeShown(), 0, 0, false);
 }
 
-void TextPane::showBytes(AnsiText bytes) {
+void TextPane::showBytes(TextMemory bytes) {
     // Only the lines between the common head and tail of the two texts are indexed anew.
     const GapBuffer& now = text_.bytes();
-    const std::size_t head = now.commonPrefix(bytes);
+    const std::size_t head = now.commonPrefix(bytes.view());
     if (head == now.size() && head == bytes.size()) {
         showAgain();
         return;
     }
     controllers_.textWillChange();
-    const std::size_t tail = now.commonSuffix(bytes, head);
+    const std::size_t tail = now.commonSuffix(bytes.view(), head);
     const std::size_t removed = now.size() - head - tail;
     const std::size_t inserted = bytes.size() - head - tail;
     const Place place = placeShown();

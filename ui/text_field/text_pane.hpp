@@ -7,6 +7,7 @@
 
 #include "core/ansi/ansi.hpp"
 #include "core/editing/pane_text.hpp"
+#include "core/memory/text_memory.hpp"
 
 #include <optional>
 #include <string_view>
@@ -28,7 +29,7 @@ class TextPane : public PaneView {
     void setBytes(AnsiText bytes);
     // The pane holds exactly `bytes`: only the lines between what the old and the new
     // text have in common at their ends are indexed and drawn anew.
-    void showBytes(AnsiText bytes);
+    void showBytes(TextMemory bytes);
     // A text made ready beforehand, taken over. Cannot fail: the text is taken
     // whatever becomes of the repainting.
     void take(PaneText&& text, bool keepPlace) noexcept;

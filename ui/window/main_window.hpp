@@ -9,6 +9,7 @@
 #include "ui/text_field/text_pane.hpp"
 
 #include "core/ansi/ansi.hpp"
+#include "core/memory/text_memory.hpp"
 
 #include <QMainWindow>
 
@@ -39,7 +40,7 @@ class MainWindow : public QMainWindow {
     void setInputText(AnsiText bytes) { inputPane_->setBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
     // Keeps the first visible line.
-    void showOutput(AnsiText bytes) { outputPane_->showBytes(std::move(bytes)); }
+    void showOutput(TextMemory bytes) { outputPane_->showBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText cellText(int code) const { return cells_->text(code); }
     // Puts an edited cell's text back; raises no notification.
     void setCellAfterItsEdit(int code, AnsiText bytes);

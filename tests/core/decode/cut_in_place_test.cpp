@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace vexlora;
@@ -38,9 +39,9 @@ TEST(CutInPlace, ACutAtAnotherWidthIsTheOneWrapLinesMakes) {
                 SCOPED_TRACE(std::to_string(size) + " bytes from width " + std::to_string(from) +
                              " to " + std::to_string(to));
                 const std::string content = randomText(random, size);
-                std::string text = cut(content, from);
+                TextMemory text(cut(content, from));
                 recutInPlace(text, from, to);
-                EXPECT_EQ(text, cut(content, to));
+                EXPECT_EQ(text.view(), cut(content, to));
             }
 }
 
@@ -48,20 +49,24 @@ TEST(CutInPlace, ASpliceCutsWhatFollowsAnew) {
     std::mt19937 random(5);
     for (const std::size_t width : {1, 2, 3, 16, 17, 80}) {
         std::string content = randomText(random, 500);
-        std::string text = cut(content, width);
+        // In a block, as the output pane keeps a decoded text.
+        TextMemory text;
+        const std::string first = cut(content, width);
+        std::copy(first.begin(), first.end(), text.reserveBlock(first.size()));
+        text.setSize(first.size());
         for (int round = 0; round < 200; ++round) {
             SCOPED_TRACE("width " + std::to_string(width) + ", round " + std::to_string(round));
             const std::size_t at = random() % (content.size() + 1);
             const std::size_t removed = std::min<std::size_t>(random() % 40, content.size() - at);
             const std::string inserted = randomText(random, random() % (round % 3 == 0 ? 90 : 4));
-            const std::string before = text;
+            const std::string before(text.view());
             content.replace(at, removed, inserted);
             spliceInPlace(text, width, at, removed, inserted);
             const std::size_t from = pieceStart(at, width);
-            ASSERT_EQ(text, cut(content, width));
+            ASSERT_EQ(text.view(), cut(content, width));
             // Nothing before the line that holds the splice changed.
             ASSERT_LE(from, std::min(before.size(), text.size()));
-            ASSERT_EQ(text.substr(0, from), before.substr(0, from));
+            ASSERT_EQ(text.view().substr(0, from), before.substr(0, from));
             ASSERT_EQ(from % (width + 2), 0u);
         }
     }

@@ -46,7 +46,7 @@ class LargeTextTest : public QObject {
         ProgramFixture f;
         f.command(CommandId::LowerLayout);
         loadTextFile(f.app(), path);
-        const AnsiText input = loadedText(f.app().session.table(), bytes.toStdString());
+        const AnsiText input(loadedText(f.app().session.table(), bytes.toStdString()).view());
         QCOMPARE(f.window.inputText(), input);
         QCOMPARE(f.window.outputText(), decodeText(f.app().session.table(), input));
         QWidget* output = f.pane("OutputPane")->viewport();
