@@ -29,6 +29,17 @@ void stepSlider(QSlider* slider, int action) {
     QApplication::sendEvent(slider, &wheel);
 }
 
+// The steps as rows of a test's data: the action of stepSlider and the width it reaches.
+void addSliderSteps(bool withLeftAtTheStart) {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("width");
+    QTest::newRow("arrow key") << 0 << 1;
+    QTest::newRow("Page key") << 1 << 10;
+    QTest::newRow("wheel") << 2 << 3;
+    if (withLeftAtTheStart)
+        QTest::newRow("Left at the start") << 3 << 0;
+}
+
 } // namespace
 
 class WidthChangeTest : public QObject {
@@ -65,13 +76,7 @@ class WidthChangeTest : public QObject {
         QCOMPARE(f_->window.outputText(), AnsiText("a\r\nb\r\nc\r\n"));
     }
 
-    void onlyAChangeOfTheSlidersValueIsANotification_data() {
-        QTest::addColumn<int>("action"); // 0 Right, 1 Page Up, 2 wheel
-        QTest::addColumn<int>("width");
-        QTest::newRow("arrow key") << 0 << 1;
-        QTest::newRow("Page key") << 1 << 10;
-        QTest::newRow("wheel") << 2 << 3;
-    }
+    void onlyAChangeOfTheSlidersValueIsANotification_data() { addSliderSteps(false); }
     void onlyAChangeOfTheSlidersValueIsANotification() {
         QFETCH(int, action);
         QFETCH(int, width);
@@ -96,14 +101,7 @@ class WidthChangeTest : public QObject {
         QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
     }
 
-    void eachSliderStepRaisesOneWidthChange_data() {
-        QTest::addColumn<int>("action"); // 0 Right, 1 Page Up, 2 wheel, 3 Left at 0
-        QTest::addColumn<int>("width");
-        QTest::newRow("arrow key") << 0 << 1;
-        QTest::newRow("Page key") << 1 << 10;
-        QTest::newRow("wheel") << 2 << 3;
-        QTest::newRow("Left at the start") << 3 << 0;
-    }
+    void eachSliderStepRaisesOneWidthChange_data() { addSliderSteps(true); }
     void eachSliderStepRaisesOneWidthChange() {
         QFETCH(int, action);
         QFETCH(int, width);
