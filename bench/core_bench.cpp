@@ -4,7 +4,6 @@
 #include "core/ansi/ansi.hpp"
 #include "core/decode/decode.hpp"
 #include "core/decode/decode_paths.hpp"
-#include "core/memory/heap_policy.hpp"
 #include "core/table/table.hpp"
 #include "core/tools/caps_kernels.hpp"
 #include "core/tools/tools.hpp"
@@ -210,13 +209,6 @@ void decodeKernel(benchmark::State& state, const SubstitutionTable& table,
     countBytes(state, input.size());
 }
 
-// A new result each time with the heap policy of the window, which keeps the
-// blocks of one refresh for the next. Registered last: the policy stays set.
-void decodeTextProgramHeap(benchmark::State& state, const SubstitutionTable& table) {
-    keepLargeBlocksForReuse();
-    decodeTextFresh(state, table);
-}
-
 // The capitalisation repair as the recoder runs it, where the decoded text stands.
 void capitalise(benchmark::State& state, CapsMode mode, const caps_kernels::Kernel& kernel) {
     const std::string& input = sampleText();
@@ -320,13 +312,6 @@ void registerAll() {
         timed(("wrapLines/" + number).c_str(), wrapLinesFresh, width);
         timed(("LineWrapper/" + number).c_str(), lineWrapperReused, width);
     }
-    for (const auto& t : tables)
-        timed((std::string("decodeText/programHeap/") + t.name).c_str(), decodeTextProgramHeap,
-              t.table);
-    timed("wrapLines/programHeap/80", [](benchmark::State& state) {
-        keepLargeBlocksForReuse();
-        wrapLinesFresh(state, 80);
-    });
 }
 
 } // namespace

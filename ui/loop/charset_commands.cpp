@@ -63,8 +63,7 @@ void openCharsetFile(AppState& app) {
         }
     }
     if (read.status != FileRead::Status::Ok) {
-        // The heap keeps freed blocks for reuse; a long line of a file that failed
-        // is not worth keeping.
+        // What a long line of a file that failed left in the heap goes back at once.
         returnFreedMemory();
         app.dialogs.showMessage(kErrorTitle,
                                 QStringLiteral("Ошибка чтения\n") + displayedPath(name));
