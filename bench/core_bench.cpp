@@ -2,11 +2,10 @@
 // with memcpy on the same buffer as the yardstick (bench/run.sh prints the ratios).
 
 #include "core/ansi/ansi.hpp"
-#include "core/tools/caps_kernels.hpp"
 #include "core/decode/decode.hpp"
 #include "core/decode/decode_paths.hpp"
-#include "core/memory/heap_policy.hpp"
 #include "core/table/table.hpp"
+#include "core/tools/caps_kernels.hpp"
 #include "core/tools/tools.hpp"
 
 #include <benchmark/benchmark.h>
@@ -137,8 +136,31 @@ void freshCopy(benchmark::State& state) {
     countBytes(state, input.size());
 }
 
-// A new result each time, as the window's refresh asks for it.
+// A new result each time, in memory of its own, as the window loads a text.
 void decodeTextFresh(benchmark::State& state, const SubstitutionTable& table) {
+    const std::string& input = sampleText();
+    for (auto _ : state) {
+        TextMemory out;
+        decodeText(table, input, {}, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, input.size());
+}
+
+// Into memory kept from one call to the next, as the window's refresh makes its output in
+// the old one's.
+void decodeTextReused(benchmark::State& state, const SubstitutionTable& table) {
+    const std::string& input = sampleText();
+    TextMemory out;
+    for (auto _ : state) {
+        decodeText(table, input, {}, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    countBytes(state, input.size());
+}
+
+// The same into a string, which is filled with zeros before the threads share it.
+void decodeTextString(benchmark::State& state, const SubstitutionTable& table) {
     const std::string& input = sampleText();
     for (auto _ : state) {
         AnsiText out = decodeText(table, input);
@@ -147,7 +169,6 @@ void decodeTextFresh(benchmark::State& state, const SubstitutionTable& table) {
     countBytes(state, input.size());
 }
 
-// Into a buffer kept from one call to the next, as a stream of chunks uses it.
 void decodeAppendReused(benchmark::State& state, const SubstitutionTable& table) {
     const std::string& input = sampleText();
     AnsiText out;
@@ -186,13 +207,6 @@ void decodeKernel(benchmark::State& state, const SubstitutionTable& table,
         benchmark::ClobberMemory();
     }
     countBytes(state, input.size());
-}
-
-// A new result each time with the heap policy of the window, which keeps the
-// blocks of one refresh for the next. Registered last: the policy stays set.
-void decodeTextProgramHeap(benchmark::State& state, const SubstitutionTable& table) {
-    keepLargeBlocksForReuse();
-    decodeTextFresh(state, table);
 }
 
 // The capitalisation repair as the recoder runs it, where the decoded text stands.
@@ -278,13 +292,15 @@ void registerAll() {
     timed("memcpy/fresh", freshCopy);
     for (const auto& t : tables) {
         timed((std::string("decodeText/") + t.name).c_str(), decodeTextFresh, t.table);
+        timed((std::string("decodeText/reused/") + t.name).c_str(), decodeTextReused, t.table);
+        timed((std::string("decodeText/string/") + t.name).c_str(), decodeTextString, t.table);
         timed((std::string("decodeAppend/") + t.name).c_str(), decodeAppendReused, t.table);
         timed((std::string("decodeAppend64k/") + t.name).c_str(), decodeAppendChunked, t.table);
-        for (const decode_paths::Kernel& kernel : decode_paths::availableKernels())
+        for (const decode_paths::Kernel& kernel : decode_paths::kernels().available())
             timed((std::string("kernel/") + kernel.name + "/" + t.name).c_str(), decodeKernel,
                   t.table, kernel);
     }
-    for (const caps_kernels::Kernel& kernel : caps_kernels::availableKernels()) {
+    for (const caps_kernels::Kernel& kernel : caps_kernels::kernels().available()) {
         const std::string suffix = std::string("/") + kernel.name;
         timed(("capitalise/sentences" + suffix).c_str(), capitalise, CapsMode::Sentences, kernel);
         timed(("capitalise/words" + suffix).c_str(), capitalise, CapsMode::Words, kernel);
@@ -296,13 +312,6 @@ void registerAll() {
         timed(("wrapLines/" + number).c_str(), wrapLinesFresh, width);
         timed(("LineWrapper/" + number).c_str(), lineWrapperReused, width);
     }
-    for (const auto& t : tables)
-        timed((std::string("decodeText/programHeap/") + t.name).c_str(), decodeTextProgramHeap,
-              t.table);
-    timed("wrapLines/programHeap/80", [](benchmark::State& state) {
-        keepLargeBlocksForReuse();
-        wrapLinesFresh(state, 80);
-    });
 }
 
 } // namespace

@@ -13,6 +13,10 @@ trap 'rm -rf "$work"' EXIT
 core_targets() {
     cat <<'TARGETS'
 decodeText/layout 0.30
+decodeText/reused/layout 0.30
+decodeText/reused/identity 0.30
+decodeText/reused/mixed 0.25
+decodeText/reused/translit 0.25
 decodeAppend/layout 0.30
 decodeText/identity 0.30
 decodeAppend/identity 0.30
@@ -20,12 +24,7 @@ decodeText/mixed 0.08
 decodeAppend/mixed 0.25
 wrapLines/80 0.6
 LineWrapper/80 0.6
-decodeText/programHeap/layout 0.30
-decodeText/programHeap/identity 0.30
-decodeText/programHeap/mixed 0.25
-wrapLines/programHeap/80 0.6
 decodeAppend/translit 0.25
-decodeText/programHeap/translit 0.25
 TARGETS
 }
 

@@ -82,7 +82,7 @@ void requireDecoded(const SubstitutionTable& table, std::string_view text, const
 void requireEveryKernelAgrees(const SubstitutionTable& table, std::string_view text,
                               const AnsiText& decoded) {
     const decode_paths::DecodePlan plan(table);
-    for (const decode_paths::Kernel& kernel : decode_paths::availableKernels()) {
+    for (const decode_paths::Kernel& kernel : decode_paths::kernels().available()) {
         FUZZ_REQUIRE(kernel.decodedSize(plan, text) == decoded.size());
         AnsiText out(decoded.size() + decode_paths::kOutputSlack, '\0');
         kernel.decodeInto(plan, text, out.data());
@@ -196,6 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SubstitutionTable identity = identityTable();
     const AnsiText shown = withNulShown(text);
     FUZZ_REQUIRE(decodeText(identity, text) == shown);
-    FUZZ_REQUIRE(loadedText(identity, text) == shown);
+    FUZZ_REQUIRE(loadedText(identity, text).view() == shown);
     return 0;
 }

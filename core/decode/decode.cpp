@@ -1,26 +1,17 @@
 #include "core/decode/decode.hpp"
 
 #include "core/decode/decode_paths.hpp"
-#include "core/decode/parallel.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <initializer_list>
-#include <thread>
-#include <vector>
 
 namespace vexlora {
 
 namespace {
 
-// The output is reserved once for the whole result but its size grows a piece at
-// a time, so that resize's zero fill stays in cache until the bytes overwrite it.
-constexpr std::size_t kPiece = std::size_t{64} << 10;
-
-[[nodiscard]] std::string_view piece(std::string_view text, std::size_t index) {
-    return text.substr(index * kPiece, kPiece);
-}
+using decode_paths::kPiece;
+using decode_paths::piece;
 
 // Lines up to this width are copied as one fixed block each, so narrow widths cost no call
 // per line; wider ones are appended as they are, which spares the zero fill of a resize.
@@ -88,119 +79,15 @@ void appendLongLines(std::string_view text, std::size_t width, std::size_t& colu
     }
 }
 
-} // namespace
-
-namespace {
-
-// Texts from this size on are decoded by several threads, each taking at least this much.
-constexpr std::size_t kBytesPerPart = std::size_t{1} << 20;
-constexpr std::size_t kMostParts = 8;
-
-// The last bytes of a piece whose entries fill at least the kernels' slack: decoded after the
-// rest, they cover what the kernel wrote past the rest's end.
-std::size_t exactTailStart(const decode_paths::DecodePlan& plan, std::string_view piece,
-                           std::size_t& tailSize) {
-    tailSize = 0;
-    std::size_t at = piece.size();
-    while (at > 0 && tailSize < decode_paths::kOutputSlack)
-        tailSize += plan.length[static_cast<unsigned char>(piece[--at])];
-    return at;
-}
-
-// Each entry at its own length, nothing written past the end.
-void decodeExactly(const decode_paths::DecodePlan& plan, std::string_view input, char* out) {
-    for (const char c : input) {
-        const TableEntry& entry = plan.table.entries[static_cast<unsigned char>(c)];
-        std::memcpy(out, entry.data(), entry.size());
-        out += entry.size();
-    }
-}
-
-// A piece into exactly its own room, which other threads' pieces border: its tail is decoded
-// exactly, after the rest, over what the kernel wrote past the rest's end.
-void decodeIntoItsRoom(const decode_paths::DecodePlan& plan, std::string_view piece,
-                       std::size_t size, char* out) {
-    std::size_t tailSize = 0;
-    const std::size_t tail = exactTailStart(plan, piece, tailSize);
-    if (tail > 0)
-        decode_paths::bestKernel().decodeInto(plan, piece.substr(0, tail), out);
-    decodeExactly(plan, piece.substr(tail), out + (size - tailSize));
-}
-
-} // namespace
-
-namespace decode_paths {
-
-void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::string_view> inputs,
-                          std::size_t parts, AnsiText& out) {
-    const Kernel& kernel = bestKernel();
-    std::vector<std::string_view> pieces;
-    for (const std::string_view input : inputs)
-        for (std::size_t p = 0; p * kPiece < input.size(); ++p)
-            pieces.push_back(piece(input, p));
-    parts = std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(pieces.size(), 1));
-    // Part k takes the pieces from firstOf(k) up to firstOf(k + 1).
-    const auto firstOf = [&](std::size_t part) { return part * pieces.size() / parts; };
-    std::vector<std::size_t> sizes(pieces.size());
-    runInParts(parts, [&](std::size_t part) {
-        for (std::size_t at = firstOf(part); at < firstOf(part + 1); ++at)
-            sizes[at] = kernel.decodedSize(plan, pieces[at]);
-    });
-    std::size_t total = 0;
-    for (const std::size_t size : sizes)
-        total += size;
-    out.reserve(out.size() + total + kOutputSlack);
-    const std::size_t end = out.size();
-    if (parts == 1) {
-        for (std::size_t at = 0; at < pieces.size(); ++at) {
-            const std::size_t from = out.size();
-            out.resize(from + sizes[at] + kOutputSlack);
-            kernel.decodeInto(plan, pieces[at], out.data() + from);
-            out.resize(from + sizes[at]);
-        }
-        return;
-    }
-    std::vector<std::size_t> starts(pieces.size());
-    for (std::size_t at = 0, start = end; at < pieces.size(); start += sizes[at++])
-        starts[at] = start;
-    // The pieces are taken in order by whichever thread is free, each once the calling thread
-    // has grown the text over it: the zero fill of growing runs alongside the decoding instead
-    // of before it. The capacity is reserved, so the bytes stay where they are.
-    char* const bytes = out.data();
-    std::atomic<std::size_t> grown = 0;
-    std::atomic<std::size_t> taken = 0;
-    runInParts(parts, [&](std::size_t part) {
-        if (part == 0) {
-            for (std::size_t at = 0; at < pieces.size(); ++at) {
-                out.resize(starts[at] + sizes[at]);
-                grown.store(at + 1, std::memory_order_release);
-            }
-        }
-        for (std::size_t at;
-             (at = taken.fetch_add(1, std::memory_order_relaxed)) < pieces.size();) {
-            while (grown.load(std::memory_order_acquire) <= at)
-                std::this_thread::yield();
-            decodeIntoItsRoom(plan, pieces[at], sizes[at], bytes + starts[at]);
-        }
-    });
-}
-
-} // namespace decode_paths
-
-namespace {
-
-// Appends the decoded inputs to out, which is sized once for all of them.
+template <typename Text>
 void appendDecoded(const decode_paths::DecodePlan& plan,
-                   std::initializer_list<std::string_view> inputs, AnsiText& out) {
-    std::size_t bytes = 0;
-    for (const std::string_view input : inputs)
-        bytes += input.size();
-    decode_paths::appendDecodedInParts(plan, inputs,
-                                       partsWorthRunning(bytes, kBytesPerPart, kMostParts), out);
+                   std::initializer_list<std::string_view> inputs, Text& out) {
+    decode_paths::appendDecodedInParts(plan, inputs, decode_paths::partsWorthDecoding(inputs), out);
 }
 
+template <typename Text>
 void decodeAll(const SubstitutionTable& table, std::initializer_list<std::string_view> inputs,
-               AnsiText& out) {
+               Text& out) {
     appendDecoded(decode_paths::DecodePlan(table), inputs, out);
 }
 
@@ -234,7 +121,7 @@ AnsiText decodeText(const SubstitutionTable& table, std::string_view input) {
 }
 
 void decodeText(const SubstitutionTable& table, std::string_view front, std::string_view back,
-                AnsiText& out) {
+                TextMemory& out) {
     out.clear();
     decodeAll(table, {front, back}, out);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Decoding a text through the substitution table, and cutting it into lines.
 
+#include "core/memory/text_memory.hpp"
 #include "core/table/table.hpp"
 
 #include <cstddef>
@@ -13,13 +14,14 @@ namespace vexlora {
 // The concatenation of the entries of all bytes of input.
 [[nodiscard]] AnsiText decodeText(const SubstitutionTable& table, std::string_view input);
 
-// decodeText of a text kept in two pieces, as a pane keeps it around its gap, into
-// `out`, whose memory is used again: a refresh then touches no fresh memory.
+// decodeText of a text kept in two pieces, as a pane keeps it around its gap, into `out`,
+// whose block is used again where it has room: a refresh then touches no fresh memory. The
+// threads that decode a large text write it where it stays, each byte once, where a string
+// would be filled with zeros first.
 void decodeText(const SubstitutionTable& table, std::string_view front, std::string_view back,
-                AnsiText& out);
+                TextMemory& out);
 
-// Appends the decoded input to out; the output is sized once, from the
-// entries' lengths.
+// Appends the decoded input to out; the output is sized once, from the entries' lengths.
 void decodeAppend(const SubstitutionTable& table, std::string_view input, AnsiText& out);
 
 // decodeAppend with the table laid out for the decoding kernels once, for a stream of

@@ -168,21 +168,15 @@ bool suitsShortEntries(const DecodePlan& plan, std::string_view input) {
 }
 #endif
 
-std::vector<Kernel> availableKernels() {
-    std::vector<Kernel> kernels{kScalarKernel};
+const simd::KernelList<Kernel>& kernels() {
+    static const simd::KernelList<Kernel> list{
+        {simd::InstructionSet::Portable, &kScalarKernel},
 #ifdef VEXLORA_X86_KERNELS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3"))
-        kernels.push_back(kSsse3Kernel);
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back(kAvx2Kernel);
+        {simd::InstructionSet::Ssse3, &kSsse3Kernel},
+        {simd::InstructionSet::Avx2, &kAvx2Kernel},
 #endif
-    return kernels;
-}
-
-const Kernel& bestKernel() {
-    static const Kernel best = availableKernels().back();
-    return best;
+    };
+    return list;
 }
 
 } // namespace vexlora::decode_paths

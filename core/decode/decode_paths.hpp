@@ -2,6 +2,8 @@
 // The decoding kernels behind decodeAppend, one per instruction set. Internal to
 // the core; the tests call every kernel the processor has against the scalar one.
 
+#include "core/memory/text_memory.hpp"
+#include "core/simd/kernel_list.hpp"
 #include "core/table/table.hpp"
 
 #include <array>
@@ -109,8 +111,7 @@ struct Kernel {
 // The portable reference; never needs a particular processor.
 extern const Kernel kScalarKernel;
 
-#if defined(__x86_64__) || defined(__i386__)
-#define VEXLORA_X86_KERNELS 1
+#ifdef VEXLORA_X86_KERNELS
 // Only to be run where the processor has the instruction set of the name.
 extern const Kernel kSsse3Kernel;
 extern const Kernel kAvx2Kernel;
@@ -126,16 +127,28 @@ void shortEntriesDecodeInto(const DecodePlan& plan, std::string_view input, char
 
 #endif
 
+// Long texts are decoded and cut in pieces of this size: each piece's output stays in cache
+// while it is made, and a thread takes many.
+inline constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+[[nodiscard]] inline std::string_view piece(std::string_view text, std::size_t index) {
+    return text.substr(index * kPiece, kPiece);
+}
+
+// How many threads decoding the inputs is worth: one per MiB, as the processors allow.
+[[nodiscard]] std::size_t partsWorthDecoding(std::initializer_list<std::string_view> inputs);
+
 // decodeAppend's work, shared among `parts` threads (1 for the calling thread alone): each
-// sizes a run of the input's pieces, then each decodes whichever piece is next.
+// sizes a run of the input's pieces, then each decodes whichever piece is next, into room made
+// for all of them before the threads start. A string is filled with zeros to make that room;
+// a TextMemory is made a block, whose bytes the threads write once.
 void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::string_view> inputs,
                           std::size_t parts, AnsiText& out);
+void appendDecodedInParts(const DecodePlan& plan, std::initializer_list<std::string_view> inputs,
+                          std::size_t parts, TextMemory& out);
 
-// The kernels this processor can run, the scalar one first.
-[[nodiscard]] std::vector<Kernel> availableKernels();
-
-// The fastest of the available kernels, chosen once.
-[[nodiscard]] const Kernel& bestKernel();
+// The kernels this processor can run, the scalar one first and the fastest last.
+[[nodiscard]] const simd::KernelList<Kernel>& kernels();
 
 // The scalar steps, shared by the vector kernels for the blocks they cannot do.
 [[nodiscard]] inline std::size_t sumLengths(const DecodePlan& plan, const unsigned char* in,

@@ -41,6 +41,7 @@ void EditHistory::reserveFor(const Edit& edit) {
 
 void EditHistory::record(Edit&& edit) {
     const bool joined = continues(edit);
+    last_ = Recorded{edit.removed.size(), edit.inserted.size(), joined};
     for (std::size_t i = done_; i < steps_.size(); ++i)
         bytes_ -= weight(steps_[i]);
     steps_.resize(done_);
@@ -73,16 +74,66 @@ void EditHistory::clear() {
     done_ = 0;
     bytes_ = 0;
     open_ = false;
+    last_.reset();
 }
 
 void EditHistory::undone() {
     --done_;
     open_ = false;
+    last_.reset();
 }
 
 void EditHistory::redone() {
     ++done_;
     open_ = false;
+    last_.reset();
+}
+
+std::optional<EditHistory::Record> EditHistory::lastRecord() const {
+    if (!last_)
+        return std::nullopt;
+    const Edit& step = steps_[done_ - 1];
+    const std::string_view removed = step.removed;
+    const std::string_view inserted = step.inserted;
+    if (!last_->joined)
+        return Record{step.pos, removed, inserted};
+    // A run of typing grows at its end, one of Backspace at its start, one of Delete
+    // at its end, which stays where the run began.
+    switch (step.kind) {
+    case EditKind::Typing:
+        return Record{step.pos + inserted.size() - last_->inserted,
+                      {},
+                      inserted.substr(inserted.size() - last_->inserted)};
+    case EditKind::Backspace:
+        return Record{step.pos, removed.substr(0, last_->removed), {}};
+    case EditKind::Delete:
+    case EditKind::Other:
+        break;
+    }
+    return Record{step.pos, removed.substr(removed.size() - last_->removed), {}};
+}
+
+void EditHistory::forgetLastRecord() {
+    if (!last_)
+        return;
+    Edit& step = steps_[done_ - 1];
+    if (!last_->joined) {
+        bytes_ -= weight(step);
+        steps_.pop_back();
+        --done_;
+    } else if (step.kind == EditKind::Typing) {
+        step.inserted.resize(step.inserted.size() - last_->inserted);
+        bytes_ -= last_->inserted;
+    } else if (step.kind == EditKind::Backspace) {
+        step.removed.erase(0, last_->removed);
+        step.pos += last_->removed;
+        bytes_ -= last_->removed;
+    } else {
+        step.removed.resize(step.removed.size() - last_->removed);
+        bytes_ -= last_->removed;
+    }
+    open_ = false;
+    last_.reset();
 }
 
 } // namespace vexlora

@@ -2,7 +2,9 @@
 // The user's own edits of a pane, for undo and redo.
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexlora {
@@ -36,6 +38,19 @@ class EditHistory {
     void close() { open_ = false; }
     void clear();
 
+    // What the last record brought, whether it made a step of its own or joined the
+    // one before: at `pos`, `removed` went and `inserted` came. Nothing once the
+    // history was undone, redone or cleared since.
+    struct Record {
+        std::size_t pos = 0;
+        std::string_view removed;
+        std::string_view inserted;
+    };
+    [[nodiscard]] std::optional<Record> lastRecord() const;
+    // Forgets what the last record brought, as if it had not been made, once the
+    // caller has put the text back; the next edit starts a step of its own.
+    void forgetLastRecord();
+
     [[nodiscard]] bool canUndo() const { return done_ > 0; }
     [[nodiscard]] bool canRedo() const { return done_ < steps_.size(); }
     // The step an undo reverses; undone() once the caller has reversed it.
@@ -54,6 +69,13 @@ class EditHistory {
     std::size_t done_ = 0;
     std::size_t bytes_ = 0;
     bool open_ = false;
+    // The bytes the last record removed and inserted, and whether it joined a step.
+    struct Recorded {
+        std::size_t removed = 0;
+        std::size_t inserted = 0;
+        bool joined = false;
+    };
+    std::optional<Recorded> last_;
 };
 
 } // namespace vexlora

@@ -1,5 +1,7 @@
 #include "core/editing/gap_buffer.hpp"
 
+#include "core/memory/room.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,8 @@ namespace {
 // paste rarely moves the whole text, small enough to cost little memory.
 constexpr std::size_t kMinGap = std::size_t{4} << 10;
 constexpr std::size_t kMaxGap = std::size_t{1} << 20;
+// How much a gap grows at a time within the buffer's capacity.
+constexpr std::size_t kGrowthInPlace = std::size_t{64} << 10;
 
 // What a growing gap takes beyond the edit's own bytes.
 [[nodiscard]] std::size_t extraGap(std::size_t size) {
@@ -18,15 +22,14 @@ constexpr std::size_t kMaxGap = std::size_t{1} << 20;
 
 } // namespace
 
-void GapBuffer::assign(std::string text) {
+void GapBuffer::assign(TextMemory text) {
     store_ = std::move(text);
     gapStart_ = gapEnd_ = store_.size();
 }
 
-std::string GapBuffer::takeMemory() {
-    std::string memory = std::move(store_);
+TextMemory GapBuffer::takeMemory() {
+    TextMemory memory = std::move(store_);
     memory.clear();
-    store_.clear();
     gapStart_ = gapEnd_ = 0;
     return memory;
 }
@@ -131,6 +134,27 @@ void GapBuffer::moveGap(std::size_t pos) {
     }
 }
 
+void GapBuffer::reserve(std::size_t bytes) {
+    // A block large enough stays as it is; a string becomes a block, which the decoding
+    // then writes where it stands.
+    const bool grows = bytes > store_.capacity();
+    const std::size_t wanted = grows ? bytes + roomToGrow(bytes) : bytes;
+    if (grows)
+        requireRoom(wanted);
+    const std::size_t kept = store_.size();
+    char* const data = store_.reserveBlock(wanted);
+    if (grows)
+        mapAhead(data + kept, bytes - kept);
+}
+
+void GapBuffer::releaseSpare() {
+    // Less than this is kept: giving it back would cost more than it saves.
+    constexpr std::size_t kKeptSpare = std::size_t{16} << 20;
+    const std::size_t kept = store_.size() + roomToGrow(store_.size());
+    if (store_.capacity() > kept + kKeptSpare)
+        releasePages(store_.data() + kept, store_.capacity() - kept);
+}
+
 std::size_t GapBuffer::roomToGrow(std::size_t size) {
     return extraGap(size) + kMinGap;
 }
@@ -138,19 +162,27 @@ std::size_t GapBuffer::roomToGrow(std::size_t size) {
 void GapBuffer::growGap(std::size_t needed) {
     if (gapLength() >= needed)
         return;
-    const std::size_t extra = extraGap(size());
-    const std::size_t grown = needed + extra;
     const std::size_t tail = store_.size() - gapEnd_;
-    // A text taken over with spare capacity grows its gap in place.
-    if (tail == 0 && store_.capacity() >= gapStart_ + grown) {
-        store_.resize(gapStart_ + grown);
-        gapEnd_ = store_.size();
+    // Within the capacity (a text taken over with room to grow) the gap grows where it
+    // stands, what follows it moving up, and a little at a time: the memory of a string is
+    // touched only as the text comes to need it, that of a block not at all.
+    const std::size_t spare = store_.capacity() - store_.size();
+    const std::size_t missing = needed - gapLength();
+    if (spare >= missing) {
+        const std::size_t growth = std::min(spare, std::max(missing, kGrowthInPlace));
+        store_.setSize(store_.size() + growth);
+        std::memmove(store_.data() + gapEnd_ + growth, store_.data() + gapEnd_, tail);
+        gapEnd_ += growth;
         return;
     }
-    std::string larger(size() + grown, '\0');
-    std::memcpy(larger.data(), store_.data(), gapStart_);
-    std::memcpy(larger.data() + gapStart_ + grown, store_.data() + gapEnd_, tail);
-    store_.swap(larger);
+    const std::size_t grown = needed + extraGap(size());
+    // The larger block's gap is left unwritten: the text is copied in and nothing more.
+    TextMemory larger;
+    char* const bytes = larger.reserveBlock(size() + grown);
+    std::memcpy(bytes, store_.data(), gapStart_);
+    std::memcpy(bytes + gapStart_ + grown, store_.data() + gapEnd_, tail);
+    larger.setSize(size() + grown);
+    store_ = std::move(larger);
     gapEnd_ = gapStart_ + grown;
 }
 
@@ -159,7 +191,9 @@ void GapBuffer::replace(std::size_t pos, std::size_t removed, std::string_view i
         growGap(inserted.size() - removed);
     moveGap(pos);
     gapEnd_ += removed;
-    std::memcpy(store_.data() + gapStart_, inserted.data(), inserted.size());
+    // An empty view may have no bytes at all to point at.
+    if (!inserted.empty())
+        std::memcpy(store_.data() + gapStart_, inserted.data(), inserted.size());
     gapStart_ += inserted.size();
 }
 

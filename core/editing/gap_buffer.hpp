@@ -3,6 +3,8 @@
 // the new one, so typing at one place costs nothing that grows with the text, and
 // a whole new text is taken over by move, without a copy.
 
+#include "core/memory/text_memory.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,13 +14,14 @@ namespace vexlora {
 class GapBuffer {
   public:
     GapBuffer() = default;
-    // Takes the text over; its spare capacity becomes the first gap.
-    explicit GapBuffer(std::string text) { assign(std::move(text)); }
+    // Takes the text over, a string or a block the decoding wrote; its spare capacity becomes
+    // the first gap.
+    explicit GapBuffer(TextMemory text) { assign(std::move(text)); }
 
     [[nodiscard]] std::size_t size() const { return store_.size() - gapLength(); }
     [[nodiscard]] bool empty() const { return size() == 0; }
     [[nodiscard]] char operator[](std::size_t pos) const {
-        return store_[pos < gapStart_ ? pos : pos + gapLength()];
+        return store_.data()[pos < gapStart_ ? pos : pos + gapLength()];
     }
     // The text is the piece before the gap followed by the piece after it.
     [[nodiscard]] std::string_view front() const { return {store_.data(), gapStart_}; }
@@ -41,22 +44,38 @@ class GapBuffer {
     // Replaces `removed` bytes at pos with `inserted`, which may not point into the
     // buffer. When memory for a larger gap cannot be had, throws and changes nothing.
     void replace(std::size_t pos, std::size_t removed, std::string_view inserted);
-    void assign(std::string text);
+    void assign(TextMemory text);
     // The capacity beyond `size` bytes with which a text taken over grows its first
     // gap in place, for an edit of up to 4 KiB: without it the first keystroke
     // copies the whole text into fresh memory.
     [[nodiscard]] static std::size_t roomToGrow(std::size_t size);
     // The buffer's memory, emptied, for a text to be made in; the buffer is left empty.
-    [[nodiscard]] std::string takeMemory();
+    [[nodiscard]] TextMemory takeMemory();
+    // Makes the buffer's memory hold at least `bytes`, the text as it was, with room
+    // to grow past them where it must grow; throws and changes nothing when it cannot.
+    void reserve(std::size_t bytes);
+    // Hands the text, in one piece, to rewrite(TextMemory&), which may change it and its
+    // size in place; the gap's memory is the spare capacity. Memory far beyond what the new
+    // text and its room to grow need goes back to the system, the capacity staying.
+    template <typename Rewrite> void rewrite(Rewrite&& rewrite) {
+        moveGap(size());
+        store_.setSize(gapStart_);
+        gapEnd_ = gapStart_;
+        rewrite(store_);
+        gapStart_ = gapEnd_ = store_.size();
+        releaseSpare();
+    }
 
   private:
     [[nodiscard]] std::size_t gapLength() const { return gapEnd_ - gapStart_; }
     void moveGap(std::size_t pos);
+    void releaseSpare();
     // Makes the gap at least `needed` bytes long.
     void growGap(std::size_t needed);
 
-    // The text before the gap, the gap, then the text after it.
-    std::string store_;
+    // The text before the gap, the gap, then the text after it. The gap's bytes are never
+    // read, so in a block they may be left unwritten.
+    TextMemory store_;
     std::size_t gapStart_ = 0;
     std::size_t gapEnd_ = 0;
 };

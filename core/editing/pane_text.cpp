@@ -28,25 +28,32 @@ enum class ByteClass { Break, Blank, Word, Other };
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-void checkSize(std::size_t size) {
+} // namespace
+
+void PaneText::checkSize(std::size_t size) {
     if (size > LineIndex::kMaxTextSize)
         throw std::length_error("text too long for a pane");
 }
 
-} // namespace
-
-void PaneText::setText(std::string text) {
+void PaneText::setText(TextMemory text, std::size_t wrapWidth) {
     checkSize(text.size());
     GapBuffer bytes(std::move(text));
     LineIndex lines;
-    lines.rebuild(bytes);
+    lines.rebuild(bytes, wrapWidth);
     bytes_ = std::move(bytes);
     lines_ = std::move(lines);
     textSet();
 }
 
-std::string PaneText::setText(std::string text, std::size_t pos, std::size_t removed,
-                              std::size_t inserted) {
+void PaneText::setText(TextMemory text, const PaneText& sameBytes) {
+    LineIndex lines = sameBytes.lines_;
+    bytes_ = GapBuffer(std::move(text));
+    lines_ = std::move(lines);
+    textSet();
+}
+
+TextMemory PaneText::setText(TextMemory text, std::size_t pos, std::size_t removed,
+                             std::size_t inserted) {
     checkSize(text.size());
     GapBuffer bytes(std::move(text));
     lines_.replaced(bytes, pos, removed, inserted);
@@ -55,9 +62,22 @@ std::string PaneText::setText(std::string text, std::size_t pos, std::size_t rem
     return bytes.takeMemory();
 }
 
+void PaneText::replaceText(std::size_t pos, std::size_t removed, std::string_view inserted) {
+    checkSize(size() - removed + inserted.size());
+    change(pos, bytes_.copy(pos, pos + removed), inserted);
+    textSet();
+}
+
+void PaneText::makeRoom(std::size_t from, std::size_t size, std::size_t breaks) {
+    checkSize(size);
+    bytes_.reserve(size);
+    lines_.checkTailRoom(from, breaks);
+}
+
 void PaneText::textSet() {
     revision_ = newRevision();
     history_.clear();
+    takeBack_.reset();
     preferredColumn_.reset();
     caret_ = snapForward(std::min(caret_, size()));
     anchor_ = snapForward(std::min(anchor_, size()));
@@ -252,10 +272,7 @@ std::pair<std::size_t, std::size_t> PaneText::wordIn(std::string_view line, std:
     return runAt(line, 0, line.size(), std::min(pos, line.size()));
 }
 
-void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view inserted) {
-    // Kept for those who speak the change aloud; a long text only by its length.
-    constexpr std::size_t kKeptRemoval = 4096;
-    std::string removedText(removed.size() <= kKeptRemoval ? removed : std::string_view());
+void PaneText::change(std::size_t pos, std::string_view removed, std::string_view inserted) {
     bytes_.replace(pos, removed.size(), inserted);
     try {
         lines_.replaced(bytes_, pos, removed.size(), inserted.size());
@@ -264,8 +281,15 @@ void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view
         bytes_.replace(pos, inserted.size(), removed);
         throw;
     }
-    lastChange_ = {pos, removed.size(), inserted.size(), std::move(removedText)};
-    revision_ = newRevision();
+}
+
+void PaneText::apply(std::size_t pos, std::string_view removed, std::string_view inserted) {
+    // Kept for those who speak the change aloud; a long text only by its length.
+    constexpr std::size_t kKeptRemoval = 4096;
+    std::string removedText(removed.size() <= kKeptRemoval ? removed : std::string_view());
+    change(pos, removed, inserted);
+    const std::uint64_t before = std::exchange(revision_, newRevision());
+    lastChange_ = {pos, removed.size(), inserted.size(), std::move(removedText), before, revision_};
 }
 
 bool PaneText::keepsBreakBeside(std::size_t from, std::size_t to, std::size_t inserted) const {
@@ -297,6 +321,7 @@ bool PaneText::replace(std::size_t from, std::size_t to, std::string_view insert
     apply(from, edit.removed, edit.inserted);
     const std::size_t after = snapForward(from + edit.inserted.size());
     history_.record(std::move(edit));
+    takeBack_ = Before{ChangeKind::Edit, caret_, anchor_};
     caret_ = anchor_ = after;
     preferredColumn_.reset();
     return true;
@@ -343,6 +368,7 @@ bool PaneText::undo() {
         return false;
     const Edit& edit = history_.toUndo();
     apply(edit.pos, edit.inserted, edit.removed);
+    takeBack_ = Before{ChangeKind::Undo, caret_, anchor_};
     caret_ = edit.caretBefore;
     anchor_ = edit.anchorBefore;
     preferredColumn_.reset();
@@ -356,9 +382,43 @@ bool PaneText::redo() {
         return false;
     const Edit& edit = history_.toRedo();
     apply(edit.pos, edit.removed, edit.inserted);
+    takeBack_ = Before{ChangeKind::Redo, caret_, anchor_};
     caret_ = anchor_ = snapForward(edit.pos + edit.inserted.size());
     preferredColumn_.reset();
     history_.redone();
+    return true;
+}
+
+bool PaneText::takeBack() {
+    if (!takeBack_)
+        return false;
+    const Before before = *takeBack_;
+    switch (before.kind) {
+    case ChangeKind::Edit: {
+        const std::optional<EditHistory::Record> record = history_.lastRecord();
+        if (!record)
+            return false;
+        apply(record->pos, record->inserted, record->removed);
+        history_.forgetLastRecord();
+        break;
+    }
+    case ChangeKind::Undo: {
+        const Edit& edit = history_.toRedo();
+        apply(edit.pos, edit.removed, edit.inserted);
+        history_.redone();
+        break;
+    }
+    case ChangeKind::Redo: {
+        const Edit& edit = history_.toUndo();
+        apply(edit.pos, edit.inserted, edit.removed);
+        history_.undone();
+        break;
+    }
+    }
+    caret_ = before.caret;
+    anchor_ = before.anchor;
+    preferredColumn_.reset();
+    takeBack_.reset();
     return true;
 }
 

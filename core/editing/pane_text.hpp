@@ -47,16 +47,48 @@ class PaneText {
     void setSingleLine(bool singleLine) { singleLine_ = singleLine; }
     [[nodiscard]] bool singleLine() const { return singleLine_; }
 
-    // The program's side: replaces the whole text and forgets the history. The caret
-    // and the anchor stay where they were as far as the new text reaches. Throws
-    // (std::bad_alloc, std::length_error) and changes nothing when the text cannot be held.
-    void setText(std::string text);
+    // The program's side: replaces the whole text, taking its memory over, and forgets the
+    // history. The caret and the anchor stay where they were as far as the new text reaches.
+    // A text that wrapLines cut at `wrapWidth` (above 0) is said so, and its lines then take
+    // no memory of their own. Throws (std::bad_alloc, std::length_error) and changes nothing
+    // when the text cannot be held.
+    void setText(TextMemory text, std::size_t wrapWidth = 0);
+    // The same for a text whose bytes are those of `sameBytes`: its lines are taken
+    // over rather than found again.
+    void setText(TextMemory text, const PaneText& sameBytes);
     // The same for a text that differs from the current one only in that the
     // `removed` bytes at pos became `inserted` bytes: the index of lines follows
     // the change instead of being built anew. Returns the old text's memory, emptied,
     // for the next text to be made in.
-    [[nodiscard]] std::string setText(std::string text, std::size_t pos, std::size_t removed,
-                                      std::size_t inserted);
+    [[nodiscard]] TextMemory setText(TextMemory text, std::size_t pos, std::size_t removed,
+                                     std::size_t inserted);
+    // The same for a change the program makes in place: the `removed` bytes at pos
+    // become `inserted`. Throws and changes nothing when the text cannot be held.
+    void replaceText(std::size_t pos, std::size_t removed, std::string_view inserted);
+    // The same for a rewrite of the text from `from` on, made in place by
+    // rewrite(TextMemory& text) on the whole text in one piece, into a text that
+    // wrapLines cut at `wrapWidth` (0: one not cut; see LineIndex::tailReplaced for
+    // where `from` may fall). makeRoom first takes the memory for a text of `size`
+    // bytes, and sees that the system has room for the lines of one that holds at most
+    // `breaks` CR and LF bytes from `from` on; it throws and changes nothing when
+    // memory runs short. The rewrite then needs no more; should it or the index of
+    // its lines throw all the same, the text it broke off is left empty.
+    void makeRoom(std::size_t from, std::size_t size, std::size_t breaks);
+    template <typename Rewrite>
+    void rewriteTail(std::size_t from, std::size_t wrapWidth, Rewrite&& rewrite) {
+        try {
+            bytes_.rewrite(rewrite);
+            lines_.tailReplaced(bytes_, from, wrapWidth);
+        } catch (...) {
+            bytes_.assign({});
+            lines_.tailReplaced(bytes_, 0, 0);
+            textSet();
+            throw;
+        }
+        textSet();
+    }
+    // The width a text set by the program was cut at, 0 for one not cut.
+    [[nodiscard]] std::size_t wrapWidth() const { return lines_.wrapWidth(); }
 
     // A number no other state of any pane's text in the process has had, so that
     // equal revisions mean equal bytes; 0 is the empty text a pane starts with.
@@ -133,14 +165,23 @@ class PaneText {
     bool deleteSelection();
     bool undo();
     bool redo();
+    // Takes back the last edit, undo or redo alone, for a program that cannot follow
+    // it: the text, the caret and the selection as they were before it, and the
+    // history as it was but for the steps to redo that an edit ended. A run of typing
+    // loses its last keystroke only. False when there is nothing to take back (the
+    // program set the text since). Throws and changes nothing when memory runs short.
+    bool takeBack();
 
     // What the last edit, undo or redo changed: at `pos`, `removed` bytes went
-    // (their text kept when short) and `inserted` bytes came.
+    // (their text kept when short) and `inserted` bytes came, taking the text from
+    // revision `revisionBefore` to `revisionAfter`.
     struct Change {
         std::size_t pos = 0;
         std::size_t removed = 0;
         std::size_t inserted = 0;
         std::string removedText;
+        std::uint64_t revisionBefore = 0;
+        std::uint64_t revisionAfter = 0;
     };
     [[nodiscard]] const Change& lastChange() const { return lastChange_; }
     // Whether the last edit was refused because a one-line text cannot hold its result.
@@ -149,6 +190,8 @@ class PaneText {
     [[nodiscard]] bool canRedo() const { return history_.canRedo(); }
 
   private:
+    // Refuses a text longer than a pane holds with std::length_error.
+    static void checkSize(std::size_t size);
     // After the program set the text: no history, the caret within the text.
     void textSet();
     [[nodiscard]] bool insidePair(std::size_t pos) const;
@@ -169,6 +212,8 @@ class PaneText {
     [[nodiscard]] bool keepsBreakBeside(std::size_t from, std::size_t to,
                                         std::size_t inserted) const;
     // Changes the bytes and the index together, or neither.
+    void change(std::size_t pos, std::string_view removed, std::string_view inserted);
+    // change() for the user, noted as the last change with a new revision.
     void apply(std::size_t pos, std::string_view removed, std::string_view inserted);
 
     GapBuffer bytes_;
@@ -179,6 +224,15 @@ class PaneText {
     std::optional<std::size_t> preferredColumn_;
     EditHistory history_;
     Change lastChange_;
+    // What takeBack needs of the last edit, undo or redo: which it was and where the
+    // caret and the anchor stood before it.
+    enum class ChangeKind { Edit, Undo, Redo };
+    struct Before {
+        ChangeKind kind = ChangeKind::Edit;
+        std::size_t caret = 0;
+        std::size_t anchor = 0;
+    };
+    std::optional<Before> takeBack_;
     std::uint64_t revision_ = 0;
     bool singleLine_ = false;
     bool refused_ = false;

@@ -1,6 +1,7 @@
 #include "core/files/file_io.hpp"
 
 #include "core/files/file_io_internal.hpp"
+#include "core/memory/room.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,6 +105,7 @@ FileRead readTextFile(const std::string& path, std::size_t (*room)(std::size_t s
     try {
         const auto size = static_cast<std::size_t>(info.st_size);
         result.bytes.reserve(size + (room != nullptr ? room(size) : 0));
+        mapAhead(result.bytes.data(), size);
         result.bytes.resize(size);
     } catch (const std::bad_alloc&) {
         return {FileRead::Status::OutOfMemory, {}, ENOMEM};

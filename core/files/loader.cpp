@@ -21,20 +21,20 @@ namespace {
 
 } // namespace
 
-AnsiText loadedText(const SubstitutionTable& table, std::string_view fileBytes) {
+TextMemory loadedText(const SubstitutionTable& table, std::string_view fileBytes) {
     // Loading is decoding through the cells' texts with the line breaks kept.
     SubstitutionTable throughCells;
     throughCells.entries = table.cells;
     throughCells.entries['\r'].assign(1, '\r');
     throughCells.entries['\n'].assign(1, '\n');
     // Room for the input's first gap, where the text keeps its length as most sets do.
-    AnsiText text;
-    text.reserve(fileBytes.size() + GapBuffer::roomToGrow(fileBytes.size()));
+    TextMemory text;
+    text.reserveBlock(fileBytes.size() + GapBuffer::roomToGrow(fileBytes.size()));
     decodeText(throughCells, fileBytes, {}, text);
     return text;
 }
 
-AnsiText takeLoadedText(const SubstitutionTable& table, AnsiText&& fileBytes) {
+TextMemory takeLoadedText(const SubstitutionTable& table, AnsiText&& fileBytes) {
     const bool asTheyAre =
         leavesAllButNul(table) && (std::memchr(fileBytes.data(), 0, fileBytes.size()) == nullptr ||
                                    (table.cells[0].size() == 1 && table.cells[0][0] == '\0'));

@@ -8,14 +8,6 @@
 
 namespace vexlora {
 
-void keepLargeBlocksForReuse() {
-#if defined(__GLIBC__)
-    constexpr int kLargestReusedBlock = 1 << 30;
-    mallopt(M_MMAP_THRESHOLD, kLargestReusedBlock);
-    mallopt(M_TRIM_THRESHOLD, kLargestReusedBlock);
-#endif
-}
-
 void returnFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);

@@ -3,7 +3,8 @@
 // raises and, in the Words mode, drop the spaces. Internal to the core; the tests run
 // every kernel the processor has against a reference.
 
-#include "core/tools/tools.hpp"
+#include "core/simd/kernel_list.hpp"
+#include "core/tools/caps_mode.hpp"
 
 #include <cstddef>
 #include <string_view>
@@ -22,17 +23,13 @@ struct Kernel {
 // The portable reference.
 extern const Kernel kScalarKernel;
 
-#if defined(__x86_64__) || defined(__i386__)
-#define VEXLORA_X86_CAPS_KERNELS 1
+#ifdef VEXLORA_X86_KERNELS
 // Only to be run where the processor has the instruction set of the name.
 extern const Kernel kSsse3Kernel;
 extern const Kernel kAvx2Kernel;
 #endif
 
-// The kernels this processor can run, the scalar one first.
-[[nodiscard]] std::vector<Kernel> availableKernels();
-
-// The fastest of the available kernels, chosen once.
-[[nodiscard]] const Kernel& bestKernel();
+// The kernels this processor can run, the scalar one first and the fastest last.
+[[nodiscard]] const simd::KernelList<Kernel>& kernels();
 
 } // namespace vexlora::caps_kernels

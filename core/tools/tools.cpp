@@ -17,12 +17,12 @@ void Capitaliser::feed(std::string_view text, AnsiText& out) {
     const std::size_t at = out.size();
     out.resize(at + text.size());
     const std::size_t written =
-        caps_kernels::bestKernel().repair(mode_, raise_, text, out.data() + at);
+        caps_kernels::kernels().best().repair(mode_, raise_, text, out.data() + at);
     out.resize(at + written);
 }
 
 void Capitaliser::repairInPlace(AnsiText& text) {
-    text.resize(caps_kernels::bestKernel().repair(mode_, raise_, text, text.data()));
+    text.resize(caps_kernels::kernels().best().repair(mode_, raise_, text, text.data()));
 }
 
 AnsiText capitaliseSentences(std::string_view text) {

@@ -2,6 +2,7 @@
 // Text tools: line splitting and the two capitalisation repairs.
 
 #include "core/ansi/ansi.hpp"
+#include "core/tools/caps_mode.hpp"
 
 #include <optional>
 #include <string_view>
@@ -19,8 +20,6 @@ namespace vexlora {
 // Lower-cases the text, drops every space and raises the first byte and the
 // byte after each run of spaces.
 [[nodiscard]] AnsiText capitaliseWords(std::string_view text);
-
-enum class CapsMode { Sentences, Words };
 
 // Either repair over a text that arrives in pieces.
 class Capitaliser {

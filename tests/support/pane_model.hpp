@@ -70,6 +70,7 @@ class PaneModel {
 
     void setText(std::string newText) {
         text = std::move(newText);
+        saved.reset();
         history.clear();
         done = 0;
         open = false;
@@ -133,6 +134,7 @@ class PaneModel {
         if (done == 0)
             return;
         ++changes;
+        save(false);
         const Step& step = history[--done];
         text = step.before;
         caret = step.caretBefore;
@@ -144,11 +146,30 @@ class PaneModel {
         if (done == history.size())
             return;
         ++changes;
+        save(false);
         const Step& step = history[done++];
         text = step.after;
         caret = anchor = step.caretAfter;
         preferred.reset();
         open = false;
+    }
+
+    // Everything as it was before the last change, but the steps to redo that an
+    // edit ended, which stay ended; the next edit starts a step of its own.
+    void takeBack() {
+        if (!saved)
+            return;
+        ++changes;
+        text = saved->text;
+        caret = saved->caret;
+        anchor = saved->anchor;
+        history = saved->history;
+        done = saved->done;
+        if (saved->byEdit)
+            history.resize(done);
+        open = false;
+        preferred.reset();
+        saved.reset();
     }
 
   private:
@@ -210,10 +231,20 @@ class PaneModel {
         return pos;
     }
 
+    struct Snapshot {
+        std::string text;
+        std::size_t caret, anchor;
+        std::vector<Step> history;
+        std::size_t done;
+        bool byEdit;
+    };
+    void save(bool byEdit) { saved = Snapshot{text, caret, anchor, history, done, byEdit}; }
+
     void edit(std::size_t from, std::size_t to, std::string_view bytes, Kind how) {
         if (from == to && bytes.empty())
             return;
         ++changes;
+        save(true);
         const std::string before = text;
         const std::size_t caretBefore = caret, anchorBefore = anchor;
         text.replace(from, to - from, bytes);
@@ -244,6 +275,7 @@ class PaneModel {
     std::size_t done = 0;
     bool open = false;
     std::optional<std::size_t> preferred;
+    std::optional<Snapshot> saved;
 };
 
 } // namespace vexlora::test

@@ -10,7 +10,7 @@
 
 namespace vexlora::test {
 
-inline constexpr unsigned kPaneStepCount = 19;
+inline constexpr unsigned kPaneStepCount = 20;
 
 // Applies step `which` (below kPaneStepCount) with `bytes` to type, paste or set,
 // `amount` for a click's place and a page's lines, and whether Shift is held.
@@ -90,6 +90,10 @@ inline const char* applyPaneStep(unsigned which, std::string_view bytes, std::si
         pane.redo();
         model.redo();
         return "redo";
+    case 18:
+        pane.takeBack();
+        model.takeBack();
+        return "take back";
     default:
         if (amount % 2 == 0) {
             pane.selectAll();

@@ -1,36 +1,23 @@
 #pragma once
-// What lives for the whole run: the table, the quit flag, and the window and
-// dialogs the commands work through.
+// What lives for the whole run: the session with the table, the quit flag, and the
+// window and dialogs the commands work through.
 
-#include "core/table/table.hpp"
-
-#include <array>
-#include <cstdint>
-#include <optional>
+#include "ui/session/session.hpp"
+#include "ui/window/main_window.hpp"
 
 namespace vexlora::ui {
 
 class Dialogs;
-class MainWindow;
-
-// What the output pane's text was made from: both panes' revisions, the width and
-// the table's entries. A refresh from the same again would change nothing.
-struct OutputSource {
-    std::uint64_t input = 0;
-    std::uint64_t output = 0;
-    int width = 0;
-    std::array<TableEntry, 256> entries;
-};
 
 struct AppState {
+    AppState(MainWindow& mainWindow, Dialogs& dialogBoxes)
+        : window(mainWindow), dialogs(dialogBoxes),
+          session(mainWindow.inputPane(), mainWindow.outputPane()) {}
+
     MainWindow& window;
     Dialogs& dialogs;
-    SubstitutionTable table = identityTable();
+    Session session;
     bool quit = false;
-    // The slider position the output pane was last made for.
-    int width = 0;
-    // Where the output pane's text came from, while that is known and the table small.
-    std::optional<OutputSource> outputSource = std::nullopt;
 };
 
 } // namespace vexlora::ui

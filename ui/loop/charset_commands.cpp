@@ -24,7 +24,7 @@ void saveCharsetFile(AppState& app) {
     if (chosen.empty())
         return;
     const std::string name = withCharsetExtension(chosen);
-    const auto file = writeCharset(app.table);
+    const auto file = writeCharset(app.session.table());
     if (const auto* unwritable = std::get_if<UnwritableEntry>(&file)) {
         // Written anyway, the file would read back into other entries.
         app.dialogs.showMessage(kErrorTitle,
@@ -56,12 +56,14 @@ void openCharsetFile(AppState& app) {
         // What was read goes before the cells take their copies of huge entries.
         CharsetReader reader;
         read = readCharsetFile(name, reader, kLongestPipeRead);
-        if (read.status == FileRead::Status::Ok)
-            reader.applyTo(app.table);
+        if (read.status == FileRead::Status::Ok) {
+            SubstitutionTable table = app.session.table();
+            reader.applyTo(table);
+            app.session.setTable(std::move(table));
+        }
     }
     if (read.status != FileRead::Status::Ok) {
-        // The heap keeps large freed blocks for the next decoding; a long line of
-        // a file that failed is not worth keeping.
+        // What a long line of a file that failed left in the heap goes back at once.
         returnFreedMemory();
         app.dialogs.showMessage(kErrorTitle,
                                 QStringLiteral("Ошибка чтения\n") + displayedPath(name));

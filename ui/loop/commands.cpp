@@ -2,9 +2,10 @@
 
 #include "ui/loop/app_state.hpp"
 #include "ui/loop/charset_commands.hpp"
-#include "ui/window/main_window.hpp"
 #include "ui/loop/refresh.hpp"
 #include "ui/loop/text_tool_commands.hpp"
+#include "ui/window/dialogs.hpp"
+#include "ui/window/main_window.hpp"
 
 namespace vexlora::ui {
 namespace {
@@ -12,13 +13,9 @@ namespace {
 // Every table command leaves the cells showing the table and re-decodes; when the
 // output cannot be made, the table goes back to what it was.
 template <typename Change> void changeTable(AppState& app, Change change) {
-    SubstitutionTable before = app.table;
-    change(app.table);
+    if (!app.session.changeTable(change))
+        showOutOfMemory(app.dialogs);
     showTableCells(app);
-    if (!refreshOutput(app)) {
-        app.table = std::move(before);
-        showTableCells(app);
-    }
 }
 
 // Sent to the focused control; never to cell 0, and to nothing when no control has the focus.

@@ -1,10 +1,10 @@
 #include "ui/loop/event_loop.hpp"
 
-#include "core/memory/heap_policy.hpp"
 #include "ui/loop/commands.hpp"
 #include "ui/loop/keyboard_filter.hpp"
 #include "ui/loop/refresh.hpp"
 #include "ui/loop/text_loading.hpp"
+#include "ui/session/busy_cursor.hpp"
 #include "ui/window/accessibility.hpp"
 #include "ui/window/charset_folder.hpp"
 #include "ui/window/dialogs.hpp"
@@ -13,13 +13,42 @@
 #include "ui/window/qt_translations.hpp"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <new>
 #include <stdexcept>
 #include <utility>
 
 namespace vexlora::ui {
+namespace {
+
+// Waits until the window system shows the window, a second at most, and paints it.
+// Events raised meanwhile wait for the pass to end, as in a dialog.
+void paintOnceShown(QWidget& window) {
+    constexpr int kLongestWaitMs = 1000;
+    QElapsedTimer waited;
+    waited.start();
+    // Wakes the wait below, should the window system stay silent.
+    QTimer tick;
+    tick.start(10);
+    const QWindow* handle = window.windowHandle();
+    while (handle != nullptr && !handle->isExposed() && waited.elapsed() < kLongestWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.repaint();
+}
+
+// An edit whose output cannot be made is taken back, the cell showing its text again.
+void cellEdited(AppState& app, int code, const AnsiText& bytes) {
+    if (app.session.cellEdited(code, bytes))
+        return;
+    showOutOfMemory(app.dialogs);
+    app.window.setCellAfterItsEdit(code, app.session.table().cells[static_cast<std::size_t>(code)]);
+}
+
+} // namespace
 
 void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
     // The event that came with the Escape is still handled.
@@ -27,23 +56,8 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
         app.quit = true;
     if (event.kind == EventKind::FileDrop)
         loadDroppedFiles(app, event.paths);
-    const bool isNotification = event.kind == EventKind::Notification;
-    const bool isCell = isNotification && event.control >= 0 && event.control < kCellCount;
-    if (isCell && event.notification == NotificationType::TextChange) {
-        // Cell 0 is the exception: typing into it changes the cell, not entry 0.
-        const auto code = static_cast<std::size_t>(event.control);
-        const AnsiText entry = app.table.entries[code];
-        AnsiText cell = app.window.cellText(event.control);
-        if (event.control > 0)
-            app.table.entries[code] = cell;
-        const AnsiText shown = std::exchange(app.table.cells[code], std::move(cell));
-        // An edit whose output cannot be made is taken back.
-        if (!refreshOutput(app)) {
-            app.table.entries[code] = entry;
-            app.table.cells[code] = shown;
-            app.window.setCellAfterItsEdit(event.control, shown);
-        }
-    }
+    if (event.kind == EventKind::CellEdit)
+        cellEdited(app, event.control, event.bytes);
     switch (event.kind) {
     case EventKind::Timer:
         highlightCaretCell(app);
@@ -54,27 +68,30 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
     case EventKind::CloseRequest:
         app.quit = true;
         break;
-    case EventKind::Notification:
-        if (event.control == kWidthSlider) {
-            const int width = app.window.sliderPosition();
-            const QString title = app.window.windowTitle();
-            app.window.setWindowTitleWidth(width);
-            if (refreshOutput(app)) {
-                app.width = width;
-            } else {
-                app.window.setSliderPosition(app.width);
-                app.window.setWindowTitle(title);
-            }
-        } else if (isCell || event.control == kInputPane) {
-            // An edit of the input whose output cannot be made is taken back.
-            if (!refreshOutput(app) && event.control == kInputPane &&
-                event.notification == NotificationType::TextChange)
-                app.window.takeBackInputEdit();
+    case EventKind::WidthChange: {
+        const QString title = app.window.windowTitle();
+        app.window.setWindowTitleWidth(event.width);
+        if (!app.session.widthChanged(event.width)) {
+            showOutOfMemory(app.dialogs);
+            app.window.setSliderPosition(app.session.width());
+            app.window.setWindowTitle(title);
         }
+        break;
+    }
+    case EventKind::InputEdit:
+        // The session takes back an edit whose output cannot be made.
+        if (!app.session.inputEdited(event.edit))
+            showOutOfMemory(app.dialogs);
+        break;
+    case EventKind::Notification:
+        // Focus changes of a cell or the input pane refresh too.
+        if (event.control >= 0 && event.control <= kInputPane)
+            refreshOutput(app);
         break;
     case EventKind::OutOfMemory:
         showOutOfMemory(app.dialogs);
         break;
+    case EventKind::CellEdit:
     case EventKind::FileDrop:
     case EventKind::Other:
         break;
@@ -111,6 +128,9 @@ Program::~Program() {
 void Program::start(const std::optional<std::string>& firstParameter) {
     app_.window.showCentred();
     inPass_ = true;
+    // A long load starts once the window shows, not on a black rectangle.
+    if (startupBytes(firstParameter) >= kLongWork)
+        paintOnceShown(app_.window);
     loadStartupFiles(app_, firstParameter);
     inPass_ = false;
     handleWaiting();
@@ -164,7 +184,6 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-    keepLargeBlocksForReuse();
     const std::unique_ptr<QApplication> application = makeApplication(argc, argv);
     // Qt has taken the options it knows (-style, -platform, ...) out of the arguments.
     std::optional<std::string> firstParameter;

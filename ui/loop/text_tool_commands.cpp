@@ -1,10 +1,11 @@
 #include "ui/loop/text_tool_commands.hpp"
 
-#include "ui/text_field/ansi_qstring.hpp"
 #include "ui/loop/app_state.hpp"
+#include "ui/loop/refresh.hpp"
+#include "ui/session/busy_cursor.hpp"
+#include "ui/text_field/ansi_qstring.hpp"
 #include "ui/window/dialogs.hpp"
 #include "ui/window/main_window.hpp"
-#include "ui/loop/refresh.hpp"
 
 #include "core/decode/decode.hpp"
 
@@ -19,16 +20,18 @@ void splitInputLines(AppState& app) {
                                 QStringLiteral("Введено:\n") + toCellString(answer));
         return;
     }
+    const BusyCursor busy(text.size());
     if (!replaceInput(app, wrapLines(text, *width)))
         showOutOfMemory(app.dialogs);
 }
 
 void capitaliseInput(AppState& app, CapsMode mode) {
+    const BusyCursor busy(app.window.inputPane().text().size());
     const AnsiText text = app.window.inputText();
     if (text.empty())
         return;
-    app.window.showOutput(mode == CapsMode::Sentences ? capitaliseSentences(text)
-                                                      : capitaliseWords(text));
+    app.session.showInOutput(mode == CapsMode::Sentences ? capitaliseSentences(text)
+                                                         : capitaliseWords(text));
 }
 
 } // namespace vexlora::ui

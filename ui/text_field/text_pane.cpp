@@ -2,9 +2,17 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace vexlora::ui {
+
+namespace {
+
+// Up to this many lines a change of the program's reached are measured at once.
+constexpr std::size_t kMeasuredLines = 4096;
+
+} // namespace
 
 static_assert(std::is_nothrow_move_assignable_v<PaneText>, "take() moves the text in");
 
@@ -26,49 +34,66 @@ void TextPane::setBytes(AnsiText bytes) {
     horizontalScrollBar()->setValue(0);
 }
 
-AnsiText TextPane::showBytes(AnsiText bytes) {
-    // Only the lines between the common head and tail of the two texts are indexed anew.
-    const GapBuffer& now = text_.bytes();
-    const std::size_t head = now.commonPrefix(bytes);
-    if (head == now.size() && head == bytes.size()) {
-        bytes.clear();
-        return bytes;
-    }
-    controllers_.textWillChange();
-    const std::size_t tail = now.commonSuffix(bytes, head);
-    const std::size_t removed = now.size() - head - tail;
-    const std::size_t inserted = bytes.size() - head - tail;
-    const int line = firstVisibleLine();
-    const int column = horizontalScrollBar()->value();
-    const std::size_t lines = text_.lineCount();
-    AnsiText memory = text_.setText(std::move(bytes), head, removed, inserted);
-    const std::size_t first = text_.lineOf(head);
-    const std::size_t last = text_.lineOf(head + inserted);
-    measureLines(first, last);
-    linesReplaced(first, last, text_.lineCount() != lines);
-    scrollToLine(line);
-    horizontalScrollBar()->setValue(column);
+TextPane::Place TextPane::placeShown() const {
+    return {firstVisibleLine(), horizontalScrollBar()->value()};
+}
+
+void TextPane::shownAnew(Place place, std::size_t first, std::size_t last, bool countChanged) {
+    // The others are measured as they come into view.
+    measureLines(first, std::min(last, first + kMeasuredLines));
+    text_.select(0, 0);
+    linesReplaced(first, last, countChanged);
+    scrollToLine(place.line);
+    horizontalScrollBar()->setValue(place.column);
     updateSelection();
     announceReplacement();
-    return memory;
+}
+
+void TextPane::showAgain() {
+    controllers_.textWillChange();
+    shownAnew(placeShown(), 0, 0, false);
+}
+
+void TextPane::showBytes(TextMemory bytes) {
+    // Only the lines between the common head and tail of the two texts are indexed anew.
+    const GapBuffer& now = text_.bytes();
+    const std::size_t head = now.commonPrefix(bytes.view());
+    if (head == now.size() && head == bytes.size()) {
+        showAgain();
+        return;
+    }
+    controllers_.textWillChange();
+    const std::size_t tail = now.commonSuffix(bytes.view(), head);
+    const std::size_t removed = now.size() - head - tail;
+    const std::size_t inserted = bytes.size() - head - tail;
+    const Place place = placeShown();
+    const std::size_t lines = text_.lineCount();
+    (void)text_.setText(std::move(bytes), head, removed, inserted);
+    shownAnew(place, text_.lineOf(head), text_.lineOf(head + inserted), text_.lineCount() != lines);
+}
+
+void TextPane::replaceBytes(std::size_t pos, std::size_t removed, std::string_view inserted) {
+    controllers_.textWillChange();
+    const Place place = placeShown();
+    const std::size_t lines = text_.lineCount();
+    text_.replaceText(pos, removed, inserted);
+    shownAnew(place, text_.lineOf(pos), text_.lineOf(pos + inserted.size()),
+              text_.lineCount() != lines);
 }
 
 void TextPane::take(PaneText&& text, bool keepPlace) noexcept {
-    const int line = firstVisibleLine();
-    const int column = horizontalScrollBar()->value();
-    const std::size_t caret = text_.caret();
-    const std::size_t anchor = text_.anchor();
+    const Place place = keepPlace ? placeShown() : Place{};
     try {
         controllers_.textWillChange();
     } catch (const std::bad_alloc&) {
         // What was offered as the primary selection cannot be kept: it offers nothing.
     }
     text_ = std::move(text);
-    text_.select(keepPlace ? anchor : 0, keepPlace ? caret : 0);
+    text_.select(0, 0);
     try {
         textReplaced();
-        scrollToLine(keepPlace ? line : 0);
-        horizontalScrollBar()->setValue(keepPlace ? column : 0);
+        scrollToLine(place.line);
+        horizontalScrollBar()->setValue(place.column);
     } catch (const std::bad_alloc&) {
         // Qt found no memory to schedule the repaint; the pane is drawn from the new
         // text at its next paint all the same.
@@ -93,15 +118,19 @@ void TextPane::select(std::size_t anchor, std::size_t caret) {
 }
 
 void TextPane::takeBackEdit() {
+    const std::size_t lines = text_.lineCount();
     try {
         controllers_.textWillChange();
-        if (!text_.undo())
+        if (!text_.takeBack())
             return;
     } catch (const std::bad_alloc&) {
         return;
     }
-    textReplaced();
+    const PaneText::Change& change = text_.lastChange();
+    linesReplaced(text_.lineOf(change.pos), text_.lineOf(change.pos + change.inserted),
+                  text_.lineCount() != lines);
     caretMoved();
+    announceReplacement();
 }
 
 // ---- Edit requests

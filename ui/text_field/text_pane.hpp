@@ -7,8 +7,10 @@
 
 #include "core/ansi/ansi.hpp"
 #include "core/editing/pane_text.hpp"
+#include "core/memory/text_memory.hpp"
 
 #include <optional>
+#include <string_view>
 
 namespace vexlora::ui {
 
@@ -19,20 +21,41 @@ class TextPane : public PaneView {
 
     // The whole text, copied.
     [[nodiscard]] AnsiText bytes() const { return text_.text(); }
-    // Replaces the whole text, the caret at its start; raises no notification.
-    // Throws (std::bad_alloc, std::length_error) and changes nothing when the
+    // The program's side. Each replaces the text, as far as the user is concerned,
+    // raises no notification and leaves no selection, the caret at the start, as
+    // setting an edit field's text does; all but setBytes keep the first visible line.
+    // Each throws (std::bad_alloc, std::length_error) and changes nothing when the
     // text cannot be held.
     void setBytes(AnsiText bytes);
-    // Makes the pane hold exactly `bytes` with the same first visible line, and
-    // the caret where it was as far as the text reaches; raises no notification and
-    // changes nothing when the text is the same. Throws as setBytes does. Returns
-    // memory no longer needed (the old text's, or that of `bytes` when they were
-    // the same), emptied, for the next text to be made in.
-    [[nodiscard]] AnsiText showBytes(AnsiText bytes);
-    // Takes over a text made ready beforehand, as setBytes does or, with
-    // `keepPlace`, as showBytes does; raises no notification. Cannot fail: the text
-    // is taken whatever becomes of the repainting.
+    // The pane holds exactly `bytes`: only the lines between what the old and the new
+    // text have in common at their ends are indexed and drawn anew.
+    void showBytes(TextMemory bytes);
+    // A text made ready beforehand, taken over. Cannot fail: the text is taken
+    // whatever becomes of the repainting.
     void take(PaneText&& text, bool keepPlace) noexcept;
+    // The `removed` bytes at pos become `inserted`.
+    void replaceBytes(std::size_t pos, std::size_t removed, std::string_view inserted);
+    // The text from `from` on rewritten in place, as PaneText::rewriteTail does: room
+    // made first, which may fail, then the rewrite, which should not (a rewrite that
+    // does all the same leaves the pane empty, and throws).
+    void makeRoom(std::size_t from, std::size_t size, std::size_t breaks) {
+        text_.makeRoom(from, size, breaks);
+    }
+    template <typename Rewrite>
+    void rewriteTail(std::size_t from, std::size_t wrapWidth, Rewrite&& rewrite) {
+        controllers_.textWillChange();
+        const Place place = placeShown();
+        try {
+            text_.rewriteTail(from, wrapWidth, rewrite);
+        } catch (...) {
+            shownAnew(place, 0, kAllBelow, true);
+            throw;
+        }
+        shownAnew(place, text_.lineOf(from), kAllBelow, true);
+    }
+    // What a refresh that changes no byte still does: the selection goes, the caret
+    // to the start, the first visible line stays.
+    void showAgain();
 
     // The byte right of the caret (the start of the selection), nothing at the end.
     [[nodiscard]] std::optional<unsigned char> byteAtCaret() const;
@@ -52,7 +75,8 @@ class TextPane : public PaneView {
     void selectAll();
     void undo();
     void redo();
-    // Takes back the last edit, when the program cannot follow it; raises no notification.
+    // Takes back the user's last edit alone (a keystroke of a run of typing), when the
+    // program cannot follow it; raises no notification.
     void takeBackEdit();
 
   signals:
@@ -69,6 +93,18 @@ class TextPane : public PaneView {
     void editFailedForMemory() override { emit outOfMemory(); }
 
   private:
+    static constexpr std::size_t kAllBelow = static_cast<std::size_t>(-1);
+    // The first visible line and the horizontal scroll, which a new text keeps.
+    struct Place {
+        int line = 0;
+        int column = 0;
+    };
+    [[nodiscard]] Place placeShown() const;
+    // After the program changed the lines first..last (kAllBelow: every line from
+    // `first` on): no selection, the caret at the start, `place` shown as far as the
+    // text reaches.
+    void shownAnew(Place place, std::size_t first, std::size_t last, bool countChanged);
+
     TextControllers controllers_;
 };
 

@@ -133,8 +133,10 @@ void MainWindow::createPanes(QWidget* area) {
     inputPane_->setGeometry(0, 0, 500, 340);
     inputPane_->setAccessibleName(QStringLiteral("Исходный текст"));
     number(inputPane_, kInputPane, QStringLiteral("InputPane"));
-    connect(inputPane_, &TextPane::edited, this,
-            [this] { notify(kInputPane, NotificationType::TextChange); });
+    connect(inputPane_, &TextPane::edited, this, [this](const PaneText::Change& change) {
+        emit raised(Event::inputEditOf({change.pos, change.removed, change.inserted,
+                                        change.revisionBefore, change.revisionAfter}));
+    });
     connect(inputPane_, &TextPane::outOfMemory, this,
             [this] { emit raised(Event{EventKind::OutOfMemory}); });
 
@@ -158,12 +160,15 @@ void MainWindow::createSlider(QWidget* area) {
     slider_->setTickInterval(80);
     slider_->setAccessibleName(QStringLiteral("Ширина строки"));
     number(slider_, kWidthSlider, QStringLiteral("WidthSlider"));
-    // Every user action counts, also one that leaves the position as it was
-    // (Left at 0); the position is already the new one when it is reported.
-    connect(slider_, &QSlider::actionTriggered, this,
-            [this] { notify(kWidthSlider, NotificationType::Scroll); });
+    // One notification per change of the value. An action that leaves the value as
+    // it was (Left at 0) counts all the same, as every action of the slider does: its
+    // position is already the new one when it is reported, its value not yet.
     connect(slider_, &QSlider::valueChanged, this,
-            [this] { notify(kWidthSlider, NotificationType::Scroll); });
+            [this](int value) { emit raised(Event::widthOf(value)); });
+    connect(slider_, &QSlider::actionTriggered, this, [this] {
+        if (slider_->sliderPosition() == slider_->value())
+            emit raised(Event::widthOf(slider_->value()));
+    });
 }
 
 void MainWindow::createSubstitutionField(QWidget* area) {
@@ -184,8 +189,9 @@ void MainWindow::createCells(QWidget* area) {
     cells_ = new CellGrid(area, [this](int code, LineField* editor) {
         number(editor, code, QStringLiteral("cell%1").arg(code));
     });
-    connect(cells_, &CellGrid::cellEdited, this,
-            [this](int code) { notify(code, NotificationType::TextChange); });
+    connect(cells_, &CellGrid::cellEdited, this, [this](int code, const AnsiText& bytes) {
+        emit raised(Event::cellEditOf(code, bytes));
+    });
     connect(cells_->editor(), &LineField::outOfMemory, this,
             [this] { emit raised(Event{EventKind::OutOfMemory}); });
 }

@@ -9,6 +9,7 @@
 #include "ui/text_field/text_pane.hpp"
 
 #include "core/ansi/ansi.hpp"
+#include "core/memory/text_memory.hpp"
 
 #include <QMainWindow>
 
@@ -30,29 +31,16 @@ class MainWindow : public QMainWindow {
     // Shows the window with its outer rectangle centred on the primary screen, and activates it.
     void showCentred();
 
+    // The panes, whose texts the program's session keeps in step.
+    [[nodiscard]] TextPane& inputPane() { return *inputPane_; }
+    [[nodiscard]] TextPane& outputPane() { return *outputPane_; }
     [[nodiscard]] AnsiText inputText() const { return inputPane_->bytes(); }
-    // The input pane's bytes as it keeps them, for decoding without a copy.
-    [[nodiscard]] const GapBuffer& inputBytes() const { return inputPane_->text().bytes(); }
     // Both throw (std::bad_alloc, std::length_error) and change nothing when the
-    // text cannot be held.
+    // text cannot be held; neither raises a notification.
     void setInputText(AnsiText bytes) { inputPane_->setBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText outputText() const { return outputPane_->bytes(); }
-    // Equal revisions of a pane mean equal bytes.
-    [[nodiscard]] std::uint64_t inputRevision() const { return inputPane_->text().revision(); }
-    [[nodiscard]] std::uint64_t outputRevision() const { return outputPane_->text().revision(); }
-    // Keeps the first visible line; nothing happens when the text is the same.
-    void showOutput(AnsiText bytes) { outputSpare_ = outputPane_->showBytes(std::move(bytes)); }
-    // Memory the output pane no longer needs, for its next text to be made in: the
-    // refreshes of a large text then reuse the same blocks instead of fresh ones.
-    [[nodiscard]] AnsiText takeOutputMemory() { return std::move(outputSpare_); }
-    // Both panes' new texts, made ready beforehand, so that this cannot fail: the
-    // input as setInputText puts it, the output as showOutput does.
-    void takeTexts(PaneText&& input, PaneText&& output) noexcept {
-        inputPane_->take(std::move(input), false);
-        outputPane_->take(std::move(output), true);
-    }
-    // Takes back the input pane's last edit without a notification.
-    void takeBackInputEdit() { inputPane_->takeBackEdit(); }
+    // Keeps the first visible line.
+    void showOutput(TextMemory bytes) { outputPane_->showBytes(std::move(bytes)); }
     [[nodiscard]] AnsiText cellText(int code) const { return cells_->text(code); }
     // Puts an edited cell's text back; raises no notification.
     void setCellAfterItsEdit(int code, AnsiText bytes);
@@ -105,7 +93,6 @@ class MainWindow : public QMainWindow {
 
     TextPane* inputPane_ = nullptr;
     TextPane* outputPane_ = nullptr;
-    AnsiText outputSpare_;
     QSlider* slider_ = nullptr;
     LineField* substitutionField_ = nullptr;
     CellGrid* cells_ = nullptr;

@@ -200,7 +200,7 @@ std::string oneByteAlphabet(const SubstitutionTable& table) {
 class DecodeKernel : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        kernel_ = test::kernelNamed(availableKernels(), GetParam());
+        kernel_ = test::kernelNamed(kernels().available(), GetParam());
         if (!kernel_)
             GTEST_SKIP() << "this processor lacks " << GetParam();
     }
@@ -342,10 +342,10 @@ TEST(LengthSets, TakeTablesWithAtMostFourLengthsOtherThanOne) {
 }
 
 TEST(DecodeKernels, TheChosenKernelIsAvailableAndDecodeTextUsesIt) {
-    const std::vector<Kernel> kernels = availableKernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_STREQ(kernels.front().name, "scalar");
-    EXPECT_STREQ(bestKernel().name, kernels.back().name);
+    const std::vector<Kernel>& available = kernels().available();
+    ASSERT_FALSE(available.empty());
+    EXPECT_STREQ(available.front().name, "scalar");
+    EXPECT_STREQ(kernels().best().name, available.back().name);
 
     std::mt19937 random(5);
     for (const NamedTable& named : tablesToTry()) {
@@ -408,6 +408,16 @@ TEST(DecodeInParts, GivesWhatOneThreadGives) {
             AnsiText out = "head";
             appendDecodedInParts(plan, {front, back}, parts, out);
             EXPECT_EQ(out, expected) << named.name << ", " << parts << " parts";
+            // A string's memory becomes a block the threads write at once; a block with room
+            // is written where it stands.
+            TextMemory memory(std::string("head"));
+            appendDecodedInParts(plan, {front, back}, parts, memory);
+            EXPECT_EQ(memory.view(), expected) << named.name << ", " << parts << " parts";
+            const char* const block = memory.data();
+            memory.setSize(4);
+            appendDecodedInParts(plan, {front, back}, parts, memory);
+            EXPECT_EQ(memory.view(), expected) << named.name << ", " << parts << " parts again";
+            EXPECT_EQ(memory.data(), block);
         }
     }
 }

@@ -18,6 +18,28 @@ TEST(DecodeText, ConcatenatesEntries) {
     EXPECT_EQ(decodeText(table, "xxx"), "");
 }
 
+// As the window refreshes: the text kept around a pane's gap, decoded into the old output's
+// memory, which a large text is written into where it stands, whatever it held before.
+TEST(DecodeText, IntoMemoryWithRoomMakesTheTextWhereItStands) {
+    SubstitutionTable table = identityTable();
+    setEntry(table, 'e', "[e]");
+    std::string input;
+    while (input.size() < (std::size_t{5} << 20))
+        input += "one line of the text\r\n";
+    const std::string_view front = std::string_view(input).substr(0, 1000001);
+    const std::string_view back = std::string_view(input).substr(1000001);
+    const AnsiText expected = decodeText(table, input);
+    TextMemory memory(std::string("the text before"));
+    decodeText(table, front, back, memory);
+    EXPECT_TRUE(memory.view() == expected);
+    const char* const block = memory.data();
+    decodeText(table, "short", {}, memory);
+    EXPECT_EQ(memory.view(), "short");
+    decodeText(table, front, back, memory);
+    EXPECT_TRUE(memory.view() == expected);
+    EXPECT_EQ(memory.data(), block);
+}
+
 TEST(DecodeText, AppendKeepsWhatIsThere) {
     const SubstitutionTable table = identityTable();
     AnsiText out = "head:";
@@ -40,7 +62,7 @@ TEST(WrapLines, CutsIntoPiecesEachEndingWithCrLf) {
         {"x", 1, "x\r\n"},
         {"xyz", 1, "x\r\ny\r\nz\r\n"},
         {"ab\r\ncd", 4, "ab\r\n\r\ncd\r\n"},
-        {"ab\r\ncd", 3, "ab\r\r\n\ncd\r\n"},  // a cut may fall between CR and LF
+        {"ab\r\ncd", 3, "ab\r\r\n\ncd\r\n"}, // a cut may fall between CR and LF
         {"abc", 3, "abc\r\n"},
         {"abc", INT_MAX, "abc\r\n"},
     };

@@ -1,5 +1,6 @@
 #include "core/editing/pane_text.hpp"
 
+#include "support/line_starts_of.hpp"
 #include "support/pane_model.hpp"
 #include "support/pane_steps.hpp"
 
@@ -14,69 +15,6 @@ namespace vexlora {
 namespace {
 
 using test::PaneModel;
-
-std::vector<std::size_t> startsOf(const LineIndex& index) {
-    std::vector<std::size_t> starts;
-    for (std::size_t line = 0; line < index.lineCount(); ++line)
-        starts.push_back(index.lineStart(line));
-    return starts;
-}
-
-std::vector<std::size_t> startsOf(const PaneText& pane) {
-    std::vector<std::size_t> starts;
-    for (std::size_t line = 0; line < pane.lineCount(); ++line)
-        starts.push_back(pane.lineStart(line));
-    return starts;
-}
-
-TEST(LineIndex, EveryKindOfBreakEndsALineAndCrLfIsOne) {
-    struct Case {
-        std::string text;
-        std::vector<std::size_t> starts;
-    };
-    const std::vector<Case> cases = {
-        {"", {0}},
-        {"abc", {0}},
-        {"a\r\nb", {0, 3}},
-        {"a\nb", {0, 2}},
-        {"a\rb", {0, 2}},
-        {"a\r", {0, 2}},
-        {"\r\n", {0, 2}},
-        {"\n\r", {0, 1, 2}},
-        {"\r\r\n", {0, 1, 3}},
-        {"\r\n\n\r\r", {0, 2, 3, 4, 5}},
-        // Breaks on both sides of the 16-byte blocks the scanner looks at.
-        {std::string(15, 'x') + "\r\n" + std::string(15, 'y') + "\r", {0, 17, 33}},
-        {std::string(16, 'x') + "\n" + std::string(31, 'y') + "\r\n", {0, 17, 50}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.text));
-        LineIndex index;
-        index.rebuild(GapBuffer(c.text));
-        EXPECT_EQ(startsOf(index), c.starts);
-    }
-}
-
-TEST(LineIndex, FollowsEditsAsARebuildWould) {
-    std::mt19937 random(7);
-    const std::string alphabet = "ab\r\n\r\n\t";
-    GapBuffer text;
-    LineIndex index;
-    for (int step = 0; step < 4000; ++step) {
-        const std::size_t pos = random() % (text.size() + 1);
-        const std::size_t removed = random() % (text.size() - pos + 1) / (step % 3 + 1);
-        std::string inserted(random() % 40, 'x');
-        for (char& c : inserted)
-            c = alphabet[random() % alphabet.size()];
-        text.replace(pos, removed, inserted);
-        index.replaced(text, pos, removed, inserted.size());
-        LineIndex rebuilt;
-        rebuilt.rebuild(text);
-        ASSERT_EQ(startsOf(index), startsOf(rebuilt)) << "step " << step;
-        for (std::size_t probe = 0; probe <= text.size(); probe += 7)
-            ASSERT_EQ(index.lineOf(probe), rebuilt.lineOf(probe));
-    }
-}
 
 TEST(GapBuffer, ReadsAcrossTheGapAndTakesATextOverWithoutLosingIt) {
     GapBuffer buffer(std::string("hello world"));
@@ -144,7 +82,7 @@ TEST(PaneText, ATextSetAsAChangeIsIndexedAsAFreshOneWould) {
         PaneText fresh;
         fresh.setText(next);
         ASSERT_EQ(pane.text(), next);
-        ASSERT_EQ(startsOf(pane), startsOf(fresh)) << "round " << round;
+        ASSERT_EQ(test::lineStartsOf(pane), test::lineStartsOf(fresh)) << "round " << round;
     }
 }
 
@@ -179,7 +117,7 @@ TEST(PaneText, RandomEditsAgreeWithAPlainStringModel) {
             ASSERT_EQ(pane.anchor(), model.anchor);
             ASSERT_EQ(pane.canUndo(), model.canUndo());
             ASSERT_EQ(pane.canRedo(), model.canRedo());
-            ASSERT_EQ(startsOf(pane), model.lineStarts());
+            ASSERT_EQ(test::lineStartsOf(pane), model.lineStarts());
             for (std::size_t line = 0; line < pane.lineCount(); ++line)
                 ASSERT_EQ(pane.lineEnd(line), model.lineEnd(line));
             ASSERT_EQ(pane.columnOf(pane.caret()), model.column(model.caret));
@@ -235,6 +173,31 @@ TEST(PaneText, ARunOfTypingUndoesAsOneStepAndAMoveEndsTheRun) {
     ASSERT_TRUE(pane.redo());
     EXPECT_EQ(pane.text(), "hey");
     EXPECT_EQ(pane.caret(), 3u);
+}
+
+TEST(PaneText, TakingBackAKeystrokeLeavesTheRestOfItsRun) {
+    PaneText pane;
+    for (const char* key : {"a", "a", "b"})
+        pane.type(key);
+    ASSERT_TRUE(pane.takeBack());
+    EXPECT_EQ(pane.text(), "aa");
+    EXPECT_EQ(pane.caret(), 2u);
+    EXPECT_FALSE(pane.takeBack());
+    // The two keystrokes before it are still one step.
+    pane.type("c");
+    ASSERT_TRUE(pane.undo());
+    EXPECT_EQ(pane.text(), "aa");
+    ASSERT_TRUE(pane.undo());
+    EXPECT_EQ(pane.text(), "");
+    // An undo taken back is done again; a Backspace of a run goes alone.
+    ASSERT_TRUE(pane.takeBack());
+    EXPECT_EQ(pane.text(), "aa");
+    pane.backspace();
+    pane.backspace();
+    ASSERT_TRUE(pane.takeBack());
+    EXPECT_EQ(pane.text(), "a");
+    ASSERT_TRUE(pane.undo());
+    EXPECT_EQ(pane.text(), "aa");
 }
 
 TEST(PaneText, TextTheProgramSetsForgetsTheHistoryAndKeepsTheCaretWithinIt) {

@@ -9,10 +9,10 @@ namespace {
 
 TEST(LoadedText, NulBecomesTheTextOfCellZero) {
     SubstitutionTable table = identityTable();
-    EXPECT_EQ(loadedText(table, std::string_view("A\0B", 3)), "A{0}B");
+    EXPECT_EQ(loadedText(table, std::string_view("A\0B", 3)).view(), "A{0}B");
     // The cell, not the entry: an edit of cell 0 alone changes what a NUL loads as.
     table.cells[0] = "<nul>";
-    EXPECT_EQ(loadedText(table, std::string_view("\0", 1)), "<nul>");
+    EXPECT_EQ(loadedText(table, std::string_view("\0", 1)).view(), "<nul>");
 }
 
 TEST(LoadedText, LineBreaksSurviveEverySet) {
@@ -20,23 +20,23 @@ TEST(LoadedText, LineBreaksSurviveEverySet) {
          {PresetKind::Identity, PresetKind::BlankControls, PresetKind::BlankControlsKeepBreaks}) {
         SubstitutionTable table = identityTable();
         applyPreset(table, kind);
-        EXPECT_EQ(loadedText(table, "a\r\nb\nc\r"), "a\r\nb\nc\r") << static_cast<int>(kind);
+        EXPECT_EQ(loadedText(table, "a\r\nb\nc\r").view(), "a\r\nb\nc\r") << static_cast<int>(kind);
     }
 }
 
 TEST(LoadedText, OtherBytesTakeTheirCellText) {
     SubstitutionTable table = identityTable();
     applyPreset(table, PresetKind::BlankControls);
-    EXPECT_EQ(loadedText(table, "a\tb"), "a b");
+    EXPECT_EQ(loadedText(table, "a\tb").view(), "a b");
     setEntry(table, 'b', "");
     setEntry(table, 'c', "CCC");
-    EXPECT_EQ(loadedText(table, "abc"), "aCCC");
+    EXPECT_EQ(loadedText(table, "abc").view(), "aCCC");
 }
 
 TEST(LoadedText, LeavesTheInputRoomForItsFirstGapWhereTheLengthIsKept) {
     const std::string file(100000, 'x');
-    const AnsiText loaded = loadedText(identityTable(), file);
-    EXPECT_EQ(loaded, file);
+    const TextMemory loaded = loadedText(identityTable(), file);
+    EXPECT_EQ(loaded.view(), file);
     EXPECT_GE(loaded.capacity(), file.size() + GapBuffer::roomToGrow(file.size()));
 }
 
@@ -47,12 +47,12 @@ TEST(LoadedText, TakingTheFileOverGivesWhatLoadingGives) {
         SubstitutionTable table = identityTable();
         applyPreset(table, kind);
         for (const std::string_view file : files)
-            EXPECT_EQ(takeLoadedText(table, AnsiText(file)), loadedText(table, file))
+            EXPECT_EQ(takeLoadedText(table, AnsiText(file)).view(), loadedText(table, file).view())
                 << static_cast<int>(kind) << " " << testing::PrintToString(std::string(file));
     }
     SubstitutionTable nulKept = identityTable();
     nulKept.cells[0] = std::string(1, '\0');
-    EXPECT_EQ(takeLoadedText(nulKept, AnsiText("A\0B", 3)), AnsiText("A\0B", 3));
+    EXPECT_EQ(takeLoadedText(nulKept, AnsiText("A\0B", 3)).view(), std::string_view("A\0B", 3));
 }
 
 } // namespace

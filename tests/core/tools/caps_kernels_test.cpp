@@ -1,6 +1,7 @@
 #include "core/tools/caps_kernels.hpp"
 
 #include "core/ansi/ansi.hpp"
+#include "core/tools/tools.hpp"
 
 #include "support/kernel_tests.hpp"
 
@@ -52,7 +53,7 @@ const std::string kDenseAlphabet = std::string("    ..!!aAzZ09{\r\n") +
 class CapsKernel : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        kernel_ = test::kernelNamed(availableKernels(), GetParam());
+        kernel_ = test::kernelNamed(kernels().available(), GetParam());
         if (!kernel_)
             GTEST_SKIP() << "this processor lacks " << GetParam();
     }
@@ -124,10 +125,10 @@ INSTANTIATE_TEST_SUITE_P(Kernels, CapsKernel, ::testing::Values("scalar", "ssse3
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(CapsKernels, TheChosenKernelIsTheLastAvailable) {
-    const std::vector<Kernel> kernels = availableKernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_STREQ(kernels.front().name, "scalar");
-    EXPECT_STREQ(bestKernel().name, kernels.back().name);
+    const std::vector<Kernel>& available = kernels().available();
+    ASSERT_FALSE(available.empty());
+    EXPECT_STREQ(available.front().name, "scalar");
+    EXPECT_STREQ(kernels().best().name, available.back().name);
 }
 
 TEST(Capitaliser, RepairInPlaceGivesWhatFeedGives) {

@@ -68,8 +68,10 @@ class CellGridTest : public QObject {
             .convertToFormat(QImage::Format_RGB32);
     }
     void setCell(int code, const AnsiText& bytes) {
-        f_->app().table.cells[static_cast<std::size_t>(code)] = bytes;
-        f_->window.showCells(f_->app().table.cells);
+        QVERIFY(f_->app().session.changeTable([&](SubstitutionTable& table) {
+            table.cells[static_cast<std::size_t>(code)] = bytes;
+        }));
+        f_->window.showCells(f_->app().session.table().cells);
     }
     // A mouse event on the grid at a point of the client area, as the window delivers it.
     void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint onArea) {
@@ -196,7 +198,7 @@ class CellGridTest : public QObject {
         QCOMPARE(cell->text().caret(), std::size_t{1});
         QTest::keyClicks(cell, "x");
         QCOMPARE(f_->window.cellText(70), AnsiText("Fx"));
-        QCOMPARE(f_->app().table.entries[70], AnsiText("Fx"));
+        QCOMPARE(f_->app().session.table().entries[70], AnsiText("Fx"));
     }
 
     void aDragThatStartsOnADrawnCellSelectsInTheEditor() {
@@ -267,13 +269,13 @@ class CellGridTest : public QObject {
         cell->setFocus();
         f_->command(CommandId::SelectAll);
         QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(f_->app().table.entries[65], AnsiText("line 0"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("line 0"));
         // Enter types no break either.
         QTest::keyClick(cell, Qt::Key_Return);
-        QCOMPARE(f_->app().table.entries[65], AnsiText("line 0"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("line 0"));
         SubstitutionTable read = identityTable();
-        readCharset(read, std::get<AnsiText>(writeCharset(f_->app().table)));
-        QCOMPARE(read.entries, f_->app().table.entries);
+        readCharset(read, std::get<AnsiText>(writeCharset(f_->app().session.table())));
+        QCOMPARE(read.entries, f_->app().session.table().entries);
     }
 
     void assistiveToolsSeeEveryCellAsANamedEditableText() {
@@ -299,7 +301,7 @@ class CellGridTest : public QObject {
         QCOMPARE(a->textInterface()->text(0, 1), QStringLiteral("A"));
         QCOMPARE(a->rect().size(), QSize(20, 20));
         a->editableTextInterface()->replaceText(0, 1, QStringLiteral("Zq"));
-        QCOMPARE(f_->app().table.entries[65], AnsiText("Zq"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("Zq"));
         QCOMPARE(a->textInterface()->characterCount(), 2);
         QAccessible::setActive(false);
     }

@@ -143,9 +143,11 @@ class CharsetAndToolsTest : public QObject {
             cell->setFocus();
             cell->selectAll();
             QTest::keyClicks(cell, QStringLiteral("[10]"));
-            QCOMPARE(f_->app().table.entries[code], AnsiText("[10]"));
+            QCOMPARE(f_->app().session.table().entries[code], AnsiText("[10]"));
         } else {
-            setEntry(f_->app().table, static_cast<unsigned char>(code), entry.toStdString());
+            QVERIFY(f_->app().session.changeTable([&](SubstitutionTable& table) {
+                setEntry(table, static_cast<unsigned char>(code), entry.toStdString());
+            }));
         }
         const QTemporaryDir folder;
         const QString target = folder.filePath("kept.charset");
@@ -175,7 +177,7 @@ class CharsetAndToolsTest : public QObject {
 
         f_->dialogs.openNames.push_back(path("saved.charset"));
         f_->command(CommandId::OpenCharset);
-        QCOMPARE(f_->app().table.entries, identityTable().entries);
+        QCOMPARE(f_->app().session.table().entries, identityTable().entries);
         QCOMPARE(f_->shown(65), QStringLiteral("A"));
         QCOMPARE(f_->shown(0), QStringLiteral("{0}"));
         QCOMPARE(f_->window.outputText(), AnsiText("QqB"));
@@ -193,7 +195,7 @@ class CharsetAndToolsTest : public QObject {
         file.close();
         f_->dialogs.openNames.push_back(path("huge.charset"));
         f_->command(CommandId::OpenCharset);
-        QVERIFY(f_->app().table.entries[65] == huge);
+        QVERIFY(f_->app().session.table().entries[65] == huge);
         QVERIFY(f_->window.cellText(65) == huge);
         QCOMPARE(f_->window.cellText(66), AnsiText("b"));
         // Inside its frame the cell is written across, where one letter would ink its left half.
@@ -210,7 +212,7 @@ class CharsetAndToolsTest : public QObject {
         cell->setFocus();
         QTest::keyClick(cell, Qt::Key_End);
         QTest::keyClicks(cell, "!");
-        QVERIFY(f_->app().table.entries[65] == huge + "!");
+        QVERIFY(f_->app().session.table().entries[65] == huge + "!");
         f_->window.setInputText("AB");
         f_->command(CommandId::IdentitySet);
         QCOMPARE(f_->shown(65), QStringLiteral("A"));
@@ -225,7 +227,7 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(f_->dialogs.messages[0].title, QStringLiteral("Ошибка"));
         QCOMPARE(f_->dialogs.messages[0].text,
                  QStringLiteral("Ошибка чтения\n") + QString::fromStdString(missing));
-        QCOMPARE(f_->app().table.entries[9], AnsiText(" "));
+        QCOMPARE(f_->app().session.table().entries[9], AnsiText(" "));
     }
 
     void openReadsAFifoToItsEnd() {
@@ -244,7 +246,7 @@ class CharsetAndToolsTest : public QObject {
         f_->command(CommandId::OpenCharset);
         writer.join();
         QCOMPARE(f_->dialogs.messages.size(), 0u);
-        QCOMPARE(f_->app().table.entries[65], AnsiText("Z"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("Z"));
         QCOMPARE(f_->shown(66), QStringLiteral("Y"));
     }
 
@@ -277,8 +279,8 @@ class CharsetAndToolsTest : public QObject {
         QCOMPARE(f_->dialogs.messages[0].title, QStringLiteral("Ошибка"));
         QCOMPARE(f_->dialogs.messages[0].text,
                  QStringLiteral("Ошибка чтения\n") + QString::fromStdString(path(name)));
-        QCOMPARE(f_->app().table.entries[9], AnsiText(" "));
-        QCOMPARE(f_->app().table.entries[65], AnsiText("A"));
+        QCOMPARE(f_->app().session.table().entries[9], AnsiText(" "));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("A"));
         QCOMPARE(f_->shown(65), QStringLiteral("A"));
     }
 

@@ -1,12 +1,11 @@
-// "Открыть набор..." that fails gives back what it read: the window keeps large
-// freed blocks for its decodings, but not those of a file that failed.
+// "Открыть набор..." that fails gives back what it read: nothing of a long line of a
+// file that failed stays resident.
 
 #include "program_fixture.hpp"
 
 #include "support/sanitizers.hpp"
 
 #include "core/files/file_io_internal.hpp"
-#include "core/memory/heap_policy.hpp"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,8 +56,6 @@ class CharsetMemoryTest : public QObject {
     void aFailedOpenGivesBackWhatItRead() {
         if (kUnderAddressSanitizer)
             QSKIP("the address sanitizer's allocator holds freed memory its own way");
-        // As the program's main sets it.
-        keepLargeBlocksForReuse();
         ProgramFixture f;
         QTemporaryDir dir;
         const QString name = dir.filePath("long.charset");

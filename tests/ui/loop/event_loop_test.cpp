@@ -1,5 +1,5 @@
-// The loop's passes: the order of their steps, cell edits, the slider, the
-// caret highlight, the refresh, edit requests and the ways to end.
+// The loop's passes: the order of their steps, cell edits, the caret highlight,
+// the refresh, edit requests and the ways to end.
 
 #include "program_fixture.hpp"
 #include "support/pane_model.hpp"
@@ -7,6 +7,7 @@
 #include "ui/text_field/ansi_qstring.hpp"
 
 #include "core/decode/decode.hpp"
+#include "core/tools/tools.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,10 +48,9 @@ class EventLoopTest : public QObject {
 
     void escapeDoesNotStopTheEventOfItsPass() {
         f_->window.setInputText("xyz");
-        f_->cell(120)->setBytes("Q");
-        dispatchEvent(f_->app(), Event::notificationOf(120, NotificationType::TextChange), true);
+        dispatchEvent(f_->app(), Event::cellEditOf(120, "Q"), true);
         QVERIFY(f_->app().quit);
-        QCOMPARE(f_->app().table.entries[120], AnsiText("Q"));
+        QCOMPARE(f_->app().session.table().entries[120], AnsiText("Q"));
         QCOMPARE(f_->window.outputText(), AnsiText("Qyz"));
 
         QTemporaryDir dir;
@@ -80,8 +80,8 @@ class EventLoopTest : public QObject {
         cell->setFocus();
         cell->selectAll();
         typeText(cell, QStringLiteral("Щ"));
-        QCOMPARE(f_->app().table.entries[120], AnsiText("\xD9"));
-        QCOMPARE(f_->app().table.cells[120], AnsiText("\xD9"));
+        QCOMPARE(f_->app().session.table().entries[120], AnsiText("\xD9"));
+        QCOMPARE(f_->app().session.table().cells[120], AnsiText("\xD9"));
         QCOMPARE(f_->window.outputText(), AnsiText("\xD9yz"));
     }
 
@@ -94,8 +94,8 @@ class EventLoopTest : public QObject {
         zero->setFocus();
         zero->selectAll();
         QTest::keyClicks(zero, QStringLiteral("N"));
-        QCOMPARE(f_->app().table.entries[0], AnsiText("{0}"));
-        QCOMPARE(f_->app().table.cells[0], AnsiText("N"));
+        QCOMPARE(f_->app().session.table().entries[0], AnsiText("{0}"));
+        QCOMPARE(f_->app().session.table().cells[0], AnsiText("N"));
         QCOMPARE(f_->window.outputText(), AnsiText("abc"));
     }
 
@@ -105,13 +105,13 @@ class EventLoopTest : public QObject {
         cell->setFocus();
         cell->selectAll();
         f_->command(CommandId::Paste);
-        QCOMPARE(f_->app().table.entries[65], AnsiText("Zz"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("Zz"));
         f_->window.setInputText("AA");
         f_->command(CommandId::Cut); // cuts the cell's selection-free text: nothing
-        QCOMPARE(f_->app().table.entries[65], AnsiText("Zz"));
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText("Zz"));
         cell->selectAll();
         f_->command(CommandId::Cut);
-        QCOMPARE(f_->app().table.entries[65], AnsiText());
+        QCOMPARE(f_->app().session.table().entries[65], AnsiText());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Zz"));
         QCOMPARE(f_->window.outputText(), AnsiText());
     }
@@ -125,31 +125,6 @@ class EventLoopTest : public QObject {
         f_->command(CommandId::Paste);
         QCOMPARE(f_->window.inputText(), AnsiText("pasted"));
         QCOMPARE(f_->window.outputText(), AnsiText("pasted"));
-    }
-
-    void sliderSetsTheTitleAndRewraps() {
-        f_->window.setInputText(AnsiText(100, 'a'));
-        f_->slider()->setValue(40);
-        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:40"));
-        QCOMPARE(f_->window.outputText(), AnsiText(40, 'a') + "\r\n" + AnsiText(40, 'a') + "\r\n" +
-                                              AnsiText(20, 'a') + "\r\n");
-        f_->slider()->setValue(0);
-        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:0"));
-        QCOMPARE(f_->window.outputText(), AnsiText(100, 'a'));
-        f_->window.setInputText("");
-        f_->slider()->setValue(7);
-        QCOMPARE(f_->window.outputText(), AnsiText());
-    }
-
-    void everySliderActionCounts() {
-        f_->window.setInputText("abc");
-        f_->slider()->setFocus();
-        QTest::keyClick(f_->slider(), Qt::Key_Left); // already at 0
-        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:0"));
-        QCOMPARE(f_->window.outputText(), AnsiText("abc"));
-        QTest::keyClick(f_->slider(), Qt::Key_Right);
-        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:1"));
-        QCOMPARE(f_->window.outputText(), AnsiText("a\r\nb\r\nc\r\n"));
     }
 
     void timerHighlightsTheCellRightOfTheCaret() {
@@ -192,7 +167,7 @@ class EventLoopTest : public QObject {
         bar->setValue(40);
         f_->command(CommandId::UpperLayout);
         QCOMPARE(bar->value(), 40);
-        QCOMPARE(f_->window.outputText(), decodeText(f_->app().table, lines(300)));
+        QCOMPARE(f_->window.outputText(), decodeText(f_->app().session.table(), lines(300)));
         // A shorter result keeps as much of the position as it can.
         f_->window.setInputText(lines(30));
         f_->command(CommandId::IdentitySet);
@@ -200,14 +175,32 @@ class EventLoopTest : public QObject {
         QCOMPARE(f_->window.outputText(), lines(30));
     }
 
-    void refreshLeavesAnEqualOutputUntouched() {
-        f_->window.setInputText(lines(50));
+    void aRefreshLeavesNoSelectionToCopy() {
+        f_->window.setInputText("abcdef");
         f_->command(CommandId::IdentitySet);
         TextPane* output = f_->pane("OutputPane");
-        output->select(3, 20);
-        f_->command(CommandId::IdentitySet);
+        TextPane* input = f_->pane("InputPane");
+        output->select(0, 3);
+        input->setFocus();
+        input->setCaret(0);
+        QTest::keyClicks(input, "XY");
+        QCOMPARE(f_->window.outputText(), AnsiText("XYabcdef"));
+        QVERIFY(!output->text().hasSelection());
+        QCOMPARE(output->text().caret(), std::size_t{0});
+        QTest::keyClick(input, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), output);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        // The same after a capitalisation tool, and after a refresh that changes no byte.
+        output->select(2, 5);
+        f_->command(CommandId::CapitaliseWords);
+        QCOMPARE(f_->window.outputText(), capitaliseWords("XYabcdef"));
+        QVERIFY(!output->text().hasSelection());
+        output->select(2, 5);
         f_->program.handle(Event::notificationOf(kInputPane, NotificationType::FocusGained));
-        QCOMPARE(output->text().selectedText(), lines(50).substr(3, 17));
+        QVERIFY(!output->text().hasSelection());
+        QCOMPARE(output->text().caret(), std::size_t{0});
     }
 
     void refreshOverwritesWhatWasTypedIntoTheOutput() {
@@ -283,46 +276,6 @@ class EventLoopTest : public QObject {
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QCOMPARE(f_->window.outputText(), AnsiText("HELLO. wORLD"));
-    }
-
-    void onlyAChangeOfTheSlidersValueIsANotification_data() {
-        QTest::addColumn<int>("action"); // 0 Right, 1 Page Up, 2 wheel
-        QTest::addColumn<int>("width");
-        QTest::newRow("arrow key") << 0 << 1;
-        QTest::newRow("Page key") << 1 << 10;
-        QTest::newRow("wheel") << 2 << 3;
-    }
-    void onlyAChangeOfTheSlidersValueIsANotification() {
-        QFETCH(int, action);
-        QFETCH(int, width);
-        f_->window.setInputText("HELLO. wORLD");
-        QWidget* output = f_->pane("OutputPane");
-        output->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), output);
-        f_->command(CommandId::CapitaliseSentences);
-        QSlider* slider = f_->slider();
-        QTest::keyClick(output, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), slider);
-        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3.2a"));
-        QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
-        if (action == 0) {
-            QTest::keyClick(slider, Qt::Key_Right);
-        } else if (action == 1) {
-            QTest::keyClick(slider, Qt::Key_PageUp);
-        } else {
-            const QPointF at = slider->rect().center();
-            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(slider, &wheel);
-        }
-        QCOMPARE(slider->value(), width);
-        QCOMPARE(f_->window.windowTitle(), QStringLiteral("Vexlora 1.3, w:%1").arg(width));
-        QCOMPARE(f_->window.outputText(), wrapLines("HELLO. wORLD", width));
-        f_->command(CommandId::CapitaliseSentences);
-        QTest::keyClick(slider, Qt::Key_Backtab, Qt::ShiftModifier);
-        // Leaving the slider is no notification either.
-        QCOMPARE(QApplication::focusWidget(), output);
-        QCOMPARE(f_->window.outputText(), AnsiText("Hello. World"));
     }
 
     void notificationsOfOutputPaneAndSubstitutionFieldDoNothing() {

@@ -10,6 +10,10 @@
 #include "ui/text_field/clipboard_bytes.hpp"
 #include "ui/text_field/line_field.hpp"
 
+#include "core/decode/decode.hpp"
+#include "ui/text_field/ansi_qstring.hpp"
+#include "ui/text_field/clipboard_bytes.hpp"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTemporaryDir>
@@ -91,7 +95,7 @@ class OutOfMemoryTest : public QObject {
         QCOMPARE(f.dialogs.messages.front().title, QStringLiteral("error"));
         QCOMPARE(f.window.inputText(), AnsiText("kept"));
         QCOMPARE(f.window.outputText(), AnsiText("kept"));
-        QCOMPARE(f.app().table.entries[10], AnsiText(" "));
+        QCOMPARE(f.app().session.table().entries[10], AnsiText(" "));
     }
 
     void pastingMoreThanMemoryShowsTheMessageAndChangesNothing() {
@@ -110,23 +114,48 @@ class OutOfMemoryTest : public QObject {
         QApplication::clipboard()->clear();
     }
 
-    void aKeyWhoseOutputCannotBeMadeIsTakenBack() {
+    void aKeyWhoseOutputCannotBeMadeIsTakenBackAlone() {
         ProgramFixture f;
         f.window.setInputText(AnsiText(kMiB, 'k'));
         f.command(CommandId::IdentitySet);
         // One "b" would bring 70 MiB into the output.
-        f.app().table.entries['b'] = AnsiText(70 * kMiB, 'B');
+        QVERIFY(f.app().session.changeTable(
+            [](SubstitutionTable& table) { setEntry(table, 'b', AnsiText(70 * kMiB, 'B')); }));
         TextPane* input = f.pane("InputPane");
         input->setFocus();
         input->setCaret(0);
         {
             const AddressSpaceBound bound(40 * kMiB);
-            typeText(input, QStringLiteral("b"));
+            typeText(input, QStringLiteral("aab"));
         }
         QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
         QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("Недостаточно памяти"));
+        QCOMPARE(f.window.inputText(), "aa" + AnsiText(kMiB, 'k'));
+        QCOMPARE(f.window.outputText(), "aa" + AnsiText(kMiB, 'k'));
+        // The keystrokes before it stay one step of typing.
+        input->undo();
         QCOMPARE(f.window.inputText(), AnsiText(kMiB, 'k'));
         QCOMPARE(f.window.outputText(), AnsiText(kMiB, 'k'));
+    }
+
+    void aWidthWhoseOutputWouldNotFitIsRefusedAndTheSliderGoesBack() {
+        ProgramFixture f;
+        const AnsiText large(48 * kMiB, 'w');
+        f.window.setInputText(large);
+        f.command(CommandId::IdentitySet);
+        f.slider()->setValue(5);
+        const AnsiText cut = wrapLines(large, 5);
+        QCOMPARE(f.window.outputText(), cut);
+        // Width 1 would triple the output: 144 MiB.
+        {
+            const AddressSpaceBound bound(100 * kMiB);
+            f.slider()->setValue(1);
+        }
+        QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("Недостаточно памяти"));
+        QCOMPARE(f.slider()->value(), 5);
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Vexlora 1.3, w:5"));
+        QCOMPARE(f.window.outputText(), cut);
     }
 
     void aCellEditWhoseOutputCannotBeMadeIsTakenBack() {
@@ -143,7 +172,7 @@ class OutOfMemoryTest : public QObject {
             typeText(cell, QStringLiteral("k"));
         }
         QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
-        QCOMPARE(f.app().table.entries['k'], AnsiText("k"));
+        QCOMPARE(f.app().session.table().entries['k'], AnsiText("k"));
         QTRY_COMPARE(f.window.cellText('k'), AnsiText("k"));
         QCOMPARE(f.pane("OutputPane")->text().size(), large.size());
     }

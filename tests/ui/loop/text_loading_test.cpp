@@ -83,7 +83,7 @@ class TextLoadingTest : public QObject {
         f.command(static_cast<CommandId>(preset));
         loadTextFile(f.app(), path("text.txt").toStdString());
         QCOMPARE(QByteArray::fromStdString(f.window.inputText()), input);
-        QCOMPARE(f.window.outputText(), decodeText(f.app().table, input.toStdString()));
+        QCOMPARE(f.window.outputText(), decodeText(f.app().session.table(), input.toStdString()));
         QVERIFY(f.dialogs.messages.empty());
     }
 

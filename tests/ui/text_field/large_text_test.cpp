@@ -46,9 +46,9 @@ class LargeTextTest : public QObject {
         ProgramFixture f;
         f.command(CommandId::LowerLayout);
         loadTextFile(f.app(), path);
-        const AnsiText input = loadedText(f.app().table, bytes.toStdString());
+        const AnsiText input(loadedText(f.app().session.table(), bytes.toStdString()).view());
         QCOMPARE(f.window.inputText(), input);
-        QCOMPARE(f.window.outputText(), decodeText(f.app().table, input));
+        QCOMPARE(f.window.outputText(), decodeText(f.app().session.table(), input));
         QWidget* output = f.pane("OutputPane")->viewport();
         // Its first lines are drawn across the pane...
         const Ink unwrapped = inkIn(output);
@@ -56,7 +56,7 @@ class LargeTextTest : public QObject {
                  qPrintable(QString::number(unwrapped.columns)));
 
         f.slider()->setValue(80);
-        QCOMPARE(f.window.outputText(), wrapLines(decodeText(f.app().table, input), 80));
+        QCOMPARE(f.window.outputText(), wrapLines(decodeText(f.app().session.table(), input), 80));
         QScrollBar* bar = f.pane("OutputPane")->verticalScrollBar();
         bar->setValue(bar->maximum());
         // ...and wrapped, scrolled to the end, its last ones line under line (the
@@ -64,7 +64,7 @@ class LargeTextTest : public QObject {
         const Ink wrapped = inkIn(output);
         QVERIFY2(wrapped.rows > output->height() / 4, qPrintable(QString::number(wrapped.rows)));
         f.slider()->setValue(0);
-        QCOMPARE(f.window.outputText(), decodeText(f.app().table, input));
+        QCOMPARE(f.window.outputText(), decodeText(f.app().session.table(), input));
         QVERIFY(f.dialogs.messages.empty());
     }
 };

@@ -471,7 +471,8 @@ class TextPaneTest : public QObject {
         pane_->setBytes("set");
         QTest::keyClick(pane_, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(pane_->bytes(), AnsiText("set"));
-        QVERIFY(pane_->showBytes("shown").empty());
+        pane_->showBytes("shown");
+        QCOMPARE(pane_->bytes(), AnsiText("shown"));
         QCOMPARE(edits.count(), 5);
     }
 };

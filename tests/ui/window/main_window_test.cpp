@@ -260,7 +260,7 @@ class MainWindowTest : public QObject {
         QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f_->window.cellText(70), AnsiText("FF"));
-        QCOMPARE(f_->app().table.entries[70], AnsiText("FF"));
+        QCOMPARE(f_->app().session.table().entries[70], AnsiText("FF"));
     }
 
     void escapeInTheWindowEndsTheProgram() {

@@ -289,7 +289,7 @@ class RealDialogsTest : public QObject {
             static_cast<QDialog*>(dialog)->accept();
         });
         program_->handle(Event::commandOf(CommandId::OpenCharset));
-        QCOMPARE(program_->state().table.entries[65], AnsiText("Zz"));
+        QCOMPARE(program_->state().session.table().entries[65], AnsiText("Zz"));
         QTRY_COMPARE(window_->outputText(), AnsiText("ZzB"));
     }
 

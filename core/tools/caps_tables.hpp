@@ -1,14 +1,11 @@
 #pragma once
-// What the SSSE3 and AVX2 kernels behind Capitaliser share: the case classes of the bytes,
-// the packing of 8 bytes without their spaces and the sentence starts. Internal to the core.
-
-#include "core/tools/caps_kernels.hpp"
+// The tables the vector kernels behind Capitaliser share: the case classes of the bytes, the
+// packing of 8 bytes without their spaces, and the sentence starts. Internal to the core.
 
 #include <array>
 #include <cstdint>
-#include <immintrin.h>
 
-namespace vexlora::caps_kernels::x86 {
+namespace vexlora::caps_kernels {
 
 // The case class of every byte comes from two lookups, by its high and by its low nibble,
 // ANDed: each class is a rectangle of rows (high nibbles) and columns (low nibbles). The
@@ -101,15 +98,6 @@ inline constexpr PackTable kPack = [] {
     return table;
 }();
 
-// Stores the 8 low bytes of x without those whose bit is set in `spaces` at out, and
-// returns the end of the kept ones.
-__attribute__((target("ssse3"))) inline char* storePacked(__m128i x, unsigned spaces, char* out) {
-    const __m128i order =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[spaces].data()));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(x, order));
-    return out + kPack.kept[spaces];
-}
-
 // The positions to raise in a block (bit i for byte i): the first byte that is not a space
 // at or after each start, a start being the byte after a full stop or "!" (or the first
 // byte when `raise` is set). Carrying a start through a run of spaces is an addition: it
@@ -121,4 +109,4 @@ __attribute__((target("ssse3"))) inline char* storePacked(__m128i x, unsigned sp
     return (starts & ~spaces) | ((spaces + (starts & spaces)) & ~spaces);
 }
 
-} // namespace vexlora::caps_kernels::x86
+} // namespace vexlora::caps_kernels

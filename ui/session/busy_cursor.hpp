@@ -1,0 +1,26 @@
+#pragma once
+// The busy cursor over the program's windows while a long piece of work runs.
+
+#include <cstddef>
+
+namespace vexlora::ui {
+
+// Work on this many bytes of text or more takes some 100 ms and more.
+inline constexpr std::size_t kLongWork = std::size_t{48} << 20;
+
+// Shows the busy cursor while it lives, where its work is long: `bytes` of text from
+// kLongWork on. The cursor reaches the display at once, while the work holds the loop.
+class BusyCursor {
+  public:
+    explicit BusyCursor(std::size_t bytes);
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+    [[nodiscard]] bool shown() const { return shown_; }
+
+  private:
+    bool shown_;
+};
+
+} // namespace vexlora::ui
