@@ -18,25 +18,6 @@ constexpr char kPlaceholder = '\x98';
     return longest;
 }
 
-// The table with the placeholder for each character of `page` it lacks.
-[[nodiscard]] SubstitutionTable withPlaceholders(SubstitutionTable table,
-                                                 const std::optional<PageCharacters>& page,
-                                                 std::array<char32_t, 256>& placeholder,
-                                                 bool& any) {
-    if (!page)
-        return table;
-    for (int b = 1; b < 256; ++b) {
-        const TableEntry& entry = table.entries[b];
-        // A page's own U+0098 decodes to the placeholder byte too, and so must be one.
-        if ((entry == "?" && b != '?') || entry == std::string_view(&kPlaceholder, 1)) {
-            placeholder[b] = (*page)[b];
-            any = true;
-            setEntry(table, static_cast<unsigned char>(b), std::string_view(&kPlaceholder, 1));
-        }
-    }
-    return table;
-}
-
 void appendUtf8(char32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -62,9 +43,8 @@ RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& optio
     : // Input bytes per decoding step, so that a step never decodes to more than the budget.
       bytesPerStep_(
           std::max<std::size_t>(1, decodedBudget / std::max<std::size_t>(1, longestEntry(table)))),
-      decoder_(
-          withPlaceholders(std::move(table), options.tablePage, placeholder_, anyPlaceholder_)),
-      utf8Output_(options.toUtf8), strict_(options.strict) {
+      decoder_(placed(std::move(table), options)), utf8Output_(options.toUtf8),
+      strict_(options.strict) {
     // Kept apart first, so that the decoders' pointers to them stay valid.
     stageEncoders_.reserve(options.utf8Stages.size());
     for (const Utf8Stage& page : options.utf8Stages) {
@@ -74,8 +54,8 @@ RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& optio
     std::size_t nextEncoder = 0;
     for (const auto& page : options.utf8Stages)
         utf8Input_.emplace_back(page ? &stageEncoders_[nextEncoder++] : nullptr);
-    if (options.fromUtf8)
-        utf8Input_.emplace_back();
+    if (carrying_)
+        utf8Input_.back() = Utf8Decoder(carried_);
     stageText_.resize(utf8Input_.size());
     if (options.toCodePage)
         pageOutput_.emplace(*options.toCodePage);
@@ -83,6 +63,37 @@ RecodePipeline::RecodePipeline(SubstitutionTable table, const TextOptions& optio
         capitaliser_.emplace(*options.caps);
     if (options.width > 0)
         wrapper_.emplace(options.width);
+}
+
+SubstitutionTable RecodePipeline::placed(SubstitutionTable table, const TextOptions& options) {
+    constexpr std::string_view placeholder(&kPlaceholder, 1);
+    for (int b = 1; b < 256 && options.tablePage; ++b) {
+        const TableEntry& entry = table.entries[b];
+        // A page's own U+0098 decodes to the placeholder byte too, and so must be one.
+        if ((entry == "?" && b != '?') || entry == placeholder) {
+            placeholder_[b] = (*options.tablePage)[b];
+            anyPlaceholder_ = true;
+            setEntry(table, static_cast<unsigned char>(b), placeholder);
+        }
+    }
+    // The characters carried stand on 0x98 through the table, which must give 0x98 for
+    // 0x98 and for no other byte but its own placeholders. Output in Windows-1251 has no
+    // place for them, so there they stay "?".
+    const auto carrier = static_cast<unsigned char>(kPlaceholder);
+    bool carrierAlone = table.entries[carrier] == placeholder;
+    for (int b = 0; b < 256 && carrierAlone; ++b) {
+        carrierAlone = b == carrier || placeholder_[b] != 0 ||
+                       table.entries[b].find(kPlaceholder) == std::string::npos;
+    }
+    const bool lastReadingIntoWindows1251 =
+        !options.utf8Stages.empty() && !options.utf8Stages.back();
+    carrying_ =
+        carrierAlone && lastReadingIntoWindows1251 && (options.toUtf8 || options.toCodePage);
+    anyPlaceholder_ = anyPlaceholder_ || carrying_;
+    placeholderOnlyOn0x98_ = true;
+    for (int b = 0; b < 256; ++b)
+        placeholderOnlyOn0x98_ = placeholderOnlyOn0x98_ && (b == carrier || placeholder_[b] == 0);
+    return table;
 }
 
 std::size_t RecodePipeline::lost() const {
@@ -128,12 +139,8 @@ void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
     while (!ansi.empty()) {
         const std::string_view step = ansi.substr(0, bytesPerStep_);
         ansi.remove_prefix(step.size());
-        if (anyPlaceholder_) {
-            for (const char c : step) {
-                if (const char32_t lacking = placeholder_[static_cast<unsigned char>(c)])
-                    pending_.push_back(lacking);
-            }
-        }
+        if (anyPlaceholder_)
+            notePlaceholders(step);
         decoded_.clear();
         decoder_.append(step, decoded_);
         if (capitaliser_)
@@ -141,6 +148,30 @@ void RecodePipeline::recodeAnsi(std::string_view ansi, const OutputSink& sink) {
         if (wrapper_)
             wrapper_->wrapInPlace(decoded_);
         emit(decoded_, sink);
+    }
+}
+
+void RecodePipeline::notePlaceholder(unsigned char byte) {
+    if (carrying_ && byte == static_cast<unsigned char>(kPlaceholder)) {
+        // Every 0x98 of the carrying reading has its character waiting.
+        pending_.push_back(carried_.front());
+        carried_.pop_front();
+    } else if (placeholder_[byte] != 0) {
+        pending_.push_back(placeholder_[byte]);
+    }
+}
+
+void RecodePipeline::notePlaceholders(std::string_view step) {
+    if (!placeholderOnlyOn0x98_) {
+        for (const char c : step)
+            notePlaceholder(static_cast<unsigned char>(c));
+        return;
+    }
+    const char* at = step.data();
+    const char* const end = at + step.size();
+    while ((at = static_cast<const char*>(std::memchr(at, kPlaceholder, end - at))) != nullptr) {
+        notePlaceholder(static_cast<unsigned char>(kPlaceholder));
+        ++at;
     }
 }
 

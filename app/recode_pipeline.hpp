@@ -24,9 +24,9 @@ using Utf8Stage = std::optional<PageEncoder>;
 struct TextOptions {
     std::optional<CapsMode> caps;
     std::int32_t width = 0; // 0: no cutting
-    bool fromUtf8 = false;
     bool toUtf8 = false;
-    // UTF-8 readings of the input before fromUtf8, in the order they apply.
+    // UTF-8 readings of the input, in the order they apply; the table reads what the last
+    // gives (Windows-1251 for --from-utf8, the last of them).
     std::vector<Utf8Stage> utf8Stages{};
     // The page the output is written in instead of Windows-1251 (not with toUtf8).
     std::optional<PageCharacters> toCodePage{};
@@ -49,6 +49,9 @@ class RecodePipeline {
 
     RecodePipeline(SubstitutionTable table, const TextOptions& options,
                    std::size_t decodedBudget = kDefaultDecodedBudget);
+    // The decoders hold pointers into the pipeline.
+    RecodePipeline(const RecodePipeline&) = delete;
+    RecodePipeline& operator=(const RecodePipeline&) = delete;
 
     // Hands the output for this piece to sink, in pieces bounded by the budget.
     void feed(std::string_view input, const OutputSink& sink);
@@ -58,6 +61,11 @@ class RecodePipeline {
     [[nodiscard]] std::size_t lost() const;
 
   private:
+    // The table with its placeholders, deciding whether the input's characters are carried.
+    [[nodiscard]] SubstitutionTable placed(SubstitutionTable table, const TextOptions& options);
+    // Puts the characters the placeholders of `step`, undecoded, stand for in `pending_`.
+    void notePlaceholders(std::string_view step);
+    void notePlaceholder(unsigned char byte);
     void readInput(std::string_view input, bool final, const OutputSink& sink);
     void recodeAnsi(std::string_view ansi, const OutputSink& sink);
     void emit(std::string_view text, const OutputSink& sink);
@@ -70,7 +78,14 @@ class RecodePipeline {
     // Set while the decoder is made, so declared before it.
     std::array<char32_t, 256> placeholder_{};
     bool anyPlaceholder_ = false;
+    // Whether what the UTF-8 input holds that Windows-1251 lacks reaches the output: the
+    // last reading of the input puts 0x98 for it and the character in `carried_`, which
+    // takes a table that decodes 0x98, and only 0x98, to the placeholder.
+    bool carrying_ = false;
+    // No byte but 0x98 itself is a placeholder, so the bytes are found by memchr.
+    bool placeholderOnlyOn0x98_ = false;
     TableDecoder decoder_;
+    std::deque<char32_t> carried_;
     std::vector<PageEncoder> stageEncoders_;
     // The UTF-8 readings of the input, in the order they apply.
     std::vector<Utf8Decoder> utf8Input_;

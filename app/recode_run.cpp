@@ -378,8 +378,11 @@ int runRecoder(const std::vector<std::string>& args) {
     }
 
     // The user's UTF-8 readings come first, then those of the guessed repair.
-    TextOptions text{options.caps, options.width, false, options.toUtf8, {}, {},
-                     {},           options.strict};
+    TextOptions text;
+    text.caps = options.caps;
+    text.width = options.width;
+    text.toUtf8 = options.toUtf8;
+    text.strict = options.strict;
     if (auto error = addUtf8Stages({options.shownAsUtf8.begin(), options.shownAsUtf8.end()},
                                    options.fromUtf8, text.utf8Stages)) {
         reportError(*error);

@@ -1,12 +1,14 @@
-// Counts the character-class pairs of the UTF-8 text of each language and the case of its
-// letters in each case context, and writes core/guess/letter_pairs_table.cpp to standard output
-// (see make_letter_pairs.sh):
-//   count_letter_pairs SOURCE NAME=FILE...
-// SOURCE says where the texts came from, for the file's header; one NAME=FILE per language,
+// Counts the character-class pairs of the UTF-8 text of each language, the case of its
+// letters in each case context and its runs of letters, and writes
+// core/guess/letter_pairs_table.cpp and core/guess/letter_runs_table.cpp (see
+// make_letter_pairs.sh):
+//   count_letter_pairs PAIRS_FILE RUNS_FILE SOURCE NAME=FILE...
+// SOURCE says where the texts came from, for the files' headers; one NAME=FILE per language,
 // in the order of kLanguageModels.
 
 #include "core/ansi/ansi.hpp"
 #include "core/guess/letter_pairs.hpp"
+#include "core/guess/letter_runs.hpp"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +58,11 @@ int score(double chance) {
     return static_cast<int>(std::max(std::round(8 * std::log(chance)), -127.0));
 }
 
+// How often a run of letters must be seen to count as one real text holds: once may be a
+// typing error, and a word once is as likely a name.
+constexpr int kFourLettersSeen = 3;
+constexpr int kWordSeen = 2;
+
 // The counts of one language's text.
 struct Counts {
     std::size_t bytes = 0;
@@ -62,6 +70,9 @@ struct Counts {
     std::array<std::array<double, kLetterPairClassCount>, kLetterClassCount> wordStarts{};
     std::array<double, 128> symbols{};
     std::array<std::array<double, 2>, kCaseContextCount> cases{};
+    // Keyed by the four classes packed a byte each, and by the word's runWith hash.
+    std::unordered_map<std::uint32_t, int> fourLetters;
+    std::unordered_map<std::uint32_t, int> words;
 };
 
 Counts count(const std::string& text) {
@@ -70,10 +81,27 @@ Counts count(const std::string& text) {
     int previous = kLineBreakClass;
     bool previousStartsWord = false;
     CaseContext context = kSentenceStart;
+    std::uint32_t lastFour = 0;
+    std::uint32_t word = kRunStart;
+    int runLength = 0;
+    const auto endRun = [&] {
+        if (runLength >= 2)
+            ++counts.words[word];
+        word = kRunStart;
+        runLength = 0;
+    };
     forEachCodePoint(text, [&](char32_t codePoint) {
         const int ansi = unicodeToCp1251(codePoint);
         const auto byte = static_cast<unsigned char>(ansi);
         const int current = ansi < 0 ? kLackingClass : letterPairClass(byte);
+        if (current < kLetterClassCount) {
+            lastFour = lastFour << 8 | static_cast<std::uint32_t>(current);
+            word = runWith(word, static_cast<LetterPairClass>(current));
+            if (++runLength >= 4)
+                ++counts.fourLetters[lastFour];
+        } else {
+            endRun();
+        }
         counts.pairs[previous][current] += 1;
         if (previousStartsWord)
             counts.wordStarts[previous][current] += 1;
@@ -86,6 +114,7 @@ Counts count(const std::string& text) {
             counts.cases[context][role == kCapitalLetter] += 1;
         context = nextCaseContext(context, role);
     });
+    endRun();
     return counts;
 }
 
@@ -110,16 +139,16 @@ discounted(const Row& row, const std::array<double, kLetterPairClassCount>& shar
     return chances;
 }
 
-void printRow(const std::array<double, kLetterPairClassCount>& chances) {
-    std::printf("            {{");
+void printRow(std::FILE* out, const std::array<double, kLetterPairClassCount>& chances) {
+    std::fprintf(out, "            {{");
     for (int b = 0; b < kLetterPairClassCount; ++b)
-        std::printf("%s%d", b == 0 ? "" : ",", score(chances[b]));
-    std::printf("}},\n");
+        std::fprintf(out, "%s%d", b == 0 ? "" : ",", score(chances[b]));
+    std::fprintf(out, "}},\n");
 }
 
 // Writes one LanguageModel initializer.
-void printModel(const std::string& name, const Counts& counts) {
-    std::printf("    LanguageModel{\n        \"%s\",\n        {{\n", name.c_str());
+void printModel(std::FILE* out, const std::string& name, const Counts& counts) {
+    std::fprintf(out, "    LanguageModel{\n        \"%s\",\n        {{\n", name.c_str());
     // A pair's share falls back on how common the next class is on its own, so that a
     // class seen rarely, as the symbols are, is not followed by every class alike; after a
     // letter that starts a word, on the pair anywhere.
@@ -136,12 +165,12 @@ void printModel(const std::string& name, const Counts& counts) {
     std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount> pairs{};
     for (int a = 0; a < kLetterPairClassCount; ++a) {
         pairs[a] = discounted(counts.pairs[a], alone);
-        printRow(pairs[a]);
+        printRow(out, pairs[a]);
     }
-    std::printf("        }},\n        {{\n");
+    std::fprintf(out, "        }},\n        {{\n");
     for (int a = 0; a < kLetterClassCount; ++a)
-        printRow(discounted(counts.wordStarts[a], pairs[a]));
-    std::printf("        }},\n        {");
+        printRow(out, discounted(counts.wordStarts[a], pairs[a]));
+    std::fprintf(out, "        }},\n        {");
     double symbolTotal = 0;
     for (int b = 0x80; b < 0x100; ++b) {
         if (letterPairClass(static_cast<unsigned char>(b)) == kSymbolClass)
@@ -149,43 +178,66 @@ void printModel(const std::string& name, const Counts& counts) {
     }
     for (int b = 0x80; b < 0x100; ++b) {
         const bool symbol = letterPairClass(static_cast<unsigned char>(b)) == kSymbolClass;
-        std::printf("%s%d", b == 0x80 ? "" : ",",
-                    symbol ? score((counts.symbols[b - 0x80] + kUnseen) / symbolTotal) : 0);
+        std::fprintf(out, "%s%d", b == 0x80 ? "" : ",",
+                     symbol ? score((counts.symbols[b - 0x80] + kUnseen) / symbolTotal) : 0);
     }
-    std::printf("},\n        {{\n");
+    std::fprintf(out, "},\n        {{\n");
     // One count more for either case, so that neither is impossible in any context.
     for (const auto& [small, capital] : counts.cases) {
         const double total = small + capital + 2;
-        std::printf("            {{%d, %d}},\n", score((small + 1) / total),
-                    score((capital + 1) / total));
+        std::fprintf(out, "            {{%d, %d}},\n", score((small + 1) / total),
+                     score((capital + 1) / total));
     }
-    std::printf("        }},\n    },\n");
+    std::fprintf(out, "        }},\n    },\n");
+}
+
+// Writes one filter's initializer.
+void printFilter(std::FILE* out, const std::unordered_map<std::uint32_t, int>& runs, int seen) {
+    RunFilter filter;
+    for (const auto& [run, times] : runs) {
+        if (times >= seen)
+            filter.add(filterHash(run));
+    }
+    std::fprintf(out, "        RunFilter(RunFilter::Bits{");
+    for (std::size_t i = 0; i < filter.bits().size(); ++i)
+        std::fprintf(out, "%s0x%016llX", i == 0 ? "" : ",",
+                     static_cast<unsigned long long>(filter.bits()[i]));
+    std::fprintf(out, "}),\n");
+}
+
+// Writes one LetterRuns initializer.
+void printRuns(std::FILE* out, const std::string& name, const Counts& counts) {
+    std::fprintf(out, "    // %s\n    LetterRuns{\n", name.c_str());
+    printFilter(out, counts.fourLetters, kFourLettersSeen);
+    printFilter(out, counts.words, kWordSeen);
+    std::fprintf(out, "    },\n");
 }
 
 // Prints `text` as comment lines of at most 100 characters.
-void printComment(const std::string& text) {
+void printComment(std::FILE* out, const std::string& text) {
     std::string line = "//";
     std::istringstream words(text);
     for (std::string word; words >> word;) {
         if (line.size() + 1 + word.size() > 100) {
-            std::printf("%s\n", line.c_str());
+            std::fprintf(out, "%s\n", line.c_str());
             line = "//";
         }
         line += " " + word;
     }
-    std::printf("%s\n", line.c_str());
+    std::fprintf(out, "%s\n", line.c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: count_letter_pairs SOURCE NAME=FILE...\n");
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: count_letter_pairs PAIRS_FILE RUNS_FILE SOURCE NAME=FILE...\n");
         return 2;
     }
     std::vector<std::pair<std::string, Counts>> languages;
     std::string sizes;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 4; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::size_t equals = arg.find('=');
         std::ifstream in(arg.substr(equals + 1), std::ios::binary);
@@ -195,14 +247,35 @@ int main(int argc, char** argv) {
         }
         const std::string text{std::istreambuf_iterator<char>(in), {}};
         languages.emplace_back(arg.substr(0, equals), count(text));
-        sizes += (i == 2 ? "" : ", ") + arg.substr(0, equals) + " " + std::to_string(text.size());
+        sizes += (i == 4 ? "" : ", ") + arg.substr(0, equals) + " " + std::to_string(text.size());
     }
-    std::printf("// Written by bench/guess/make_letter_pairs.sh; do not edit.\n");
-    printComment("Counted from bytes of UTF-8 text (" + sizes + "): " + argv[1] + ".");
-    std::printf("#include \"core/guess/letter_pairs.hpp\"\n\nnamespace vexlora {\n\n");
-    std::printf("const std::array<LanguageModel, kLanguageCount> kLanguageModels = {\n");
+    const std::string header = "Counted from bytes of UTF-8 text (" + sizes + "): " + argv[3] + ".";
+    const auto open = [](const char* path) {
+        std::FILE* out = std::fopen(path, "w");
+        if (out == nullptr)
+            std::fprintf(stderr, "count_letter_pairs: cannot write %s\n", path);
+        return out;
+    };
+    std::FILE* pairs = open(argv[1]);
+    std::FILE* runs = open(argv[2]);
+    if (pairs == nullptr || runs == nullptr)
+        return 1;
+    for (std::FILE* out : {pairs, runs}) {
+        std::fprintf(out, "// Written by bench/guess/make_letter_pairs.sh; do not edit.\n");
+        printComment(out, header);
+    }
+    std::fprintf(pairs, "#include \"core/guess/letter_pairs.hpp\"\n\nnamespace vexlora {\n\n");
+    std::fprintf(pairs, "const std::array<LanguageModel, kLanguageCount> kLanguageModels = {\n");
     for (const auto& [name, counts] : languages)
-        printModel(name, counts);
-    std::printf("};\n\n} // namespace vexlora\n");
-    return 0;
+        printModel(pairs, name, counts);
+    std::fprintf(pairs, "};\n\n} // namespace vexlora\n");
+    std::fprintf(runs, "#include \"core/guess/letter_runs.hpp\"\n\nnamespace vexlora {\n\n");
+    std::fprintf(runs, "const std::array<LetterRuns, kLanguageCount> kLetterRuns = {{\n");
+    for (const auto& [name, counts] : languages)
+        printRuns(runs, name, counts);
+    std::fprintf(runs, "}};\n\n} // namespace vexlora\n");
+    const bool written = std::fclose(pairs) == 0 && std::fclose(runs) == 0;
+    if (!written)
+        std::fprintf(stderr, "count_letter_pairs: a table was not written whole\n");
+    return written ? 0 : 1;
 }

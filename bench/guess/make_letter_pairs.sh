@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Writes core/guess/letter_pairs_table.cpp from real text in the six languages written in
-# Windows-1251 Cyrillic, unrelated to the text the guess is measured on: the message
-# translations of the Debian packages named below (only those, never whatever else is
-# installed), the Russian Debian FAQ (debian-faq-ru) and, for Belarusian and Macedonian,
+# Writes core/guess/letter_pairs_table.cpp and letter_runs_table.cpp from real text in the six
+# languages written in Windows-1251 Cyrillic, unrelated to the text the guess is measured on:
+# the message translations of the Debian packages named below (only those, never whatever else
+# is installed), the Russian Debian FAQ (debian-faq-ru) and, for Belarusian and Macedonian,
 # which have little text there, LibreOffice's translations but those of Calc, Writer and
 # Impress, which bench/guess keeps for measuring. Needs gettext's msgunfmt, debian-faq-ru and
 # libreoffice-l10n-be and -mk.
@@ -60,5 +60,6 @@ for entry in "${languages[@]}"; do
 done
 source="the Russian Debian FAQ of debian-faq-ru and these message catalogs of Debian 12,
 $(printf '%s; ' "${counted[@]}")"
-"$build/bench/guess/count_letter_pairs" "${source%; }" "${args[@]}" >core/guess/letter_pairs_table.cpp
-clang-format -i core/guess/letter_pairs_table.cpp
+"$build/bench/guess/count_letter_pairs" core/guess/letter_pairs_table.cpp core/guess/letter_runs_table.cpp \
+    "${source%; }" "${args[@]}"
+clang-format -i core/guess/letter_pairs_table.cpp core/guess/letter_runs_table.cpp

@@ -241,6 +241,9 @@ void appendCp1251AsUtf8(std::string_view text, std::string& out) {
 
 namespace {
 
+// The byte Windows-1251 leaves undefined, which carried characters stand on.
+constexpr int kCarrier = 0x98;
+
 // The decoding loop of both targets: `byteOf(codePoint, length)` gives the byte of a
 // well-formed character of `length` UTF-8 bytes, or -1 when the target lacks it, which
 // becomes `lacking`.
@@ -299,16 +302,26 @@ std::size_t appendUtf8AsBytes(std::string_view utf8, bool final, std::string& ou
 
 } // namespace
 
-std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out,
-                               std::size_t* lost) {
+std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out, std::size_t* lost,
+                               std::deque<char32_t>* carried) {
     std::size_t unused = 0;
-    return appendUtf8AsBytes(utf8, final, out, lost != nullptr ? *lost : unused, '?',
-                             [](char32_t u, std::size_t length) {
-                                 if (length != 2)
-                                     return unicodeToCp1251(u);
-                                 const char byte = kTwoByteChar[u];
-                                 return byte == '?' ? -1 : static_cast<unsigned char>(byte);
-                             });
+    std::size_t& lostCount = lost != nullptr ? *lost : unused;
+    const auto byteOf = [](char32_t u, std::size_t length) {
+        if (length != 2)
+            return unicodeToCp1251(u);
+        const char byte = kTwoByteChar[u];
+        return byte == '?' ? -1 : static_cast<unsigned char>(byte);
+    };
+    // Apart, so that the plain conversion pays nothing for the carrying.
+    if (carried == nullptr)
+        return appendUtf8AsBytes(utf8, final, out, lostCount, '?', byteOf);
+    return appendUtf8AsBytes(utf8, final, out, lostCount, '?', [&](char32_t u, std::size_t length) {
+        const int byte = byteOf(u, length);
+        if (byte >= 0 && byte != kCarrier)
+            return byte;
+        carried->push_back(u);
+        return kCarrier;
+    });
 }
 
 std::size_t appendUtf8AsPage(std::string_view utf8, bool final, const PageEncoder& page,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -61,8 +62,12 @@ void appendCp1251AsUtf8(std::string_view text, std::string& out);
 // all but a last character whose bytes may go on past the end (at most 3 bytes, from
 // a lead byte on), which converts the same once the rest of it is there. `lost`, when
 // given, is increased by the number of "?" put for what the code page lacks.
+// With `carried`, a character the code page lacks, and U+0098 itself, becomes 0x98
+// instead, and the character goes to the end of `carried`: every 0x98 put has its
+// character there, in order, and only malformed bytes become "?".
 std::size_t appendUtf8AsCp1251(std::string_view utf8, bool final, AnsiText& out,
-                               std::size_t* lost = nullptr);
+                               std::size_t* lost = nullptr,
+                               std::deque<char32_t>* carried = nullptr);
 // The same into the bytes of another single-byte code page, with `lacking` for what the
 // page lacks.
 std::size_t appendUtf8AsPage(std::string_view utf8, bool final, const PageEncoder& page,

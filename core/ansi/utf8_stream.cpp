@@ -10,7 +10,7 @@ constexpr std::size_t kLongestCharacter = 4;
 } // namespace
 
 std::size_t Utf8Decoder::append(std::string_view utf8, bool final, std::string& out) {
-    return page_ == nullptr ? appendUtf8AsCp1251(utf8, final, out, &lost_)
+    return page_ == nullptr ? appendUtf8AsCp1251(utf8, final, out, &lost_, carried_)
                             : appendUtf8AsPage(utf8, final, *page_, out, &lost_);
 }
 

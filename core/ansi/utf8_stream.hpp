@@ -15,6 +15,9 @@ class Utf8Decoder {
   public:
     // Into Windows-1251, or into `page`, which must outlive the decoder.
     explicit Utf8Decoder(const PageEncoder* page = nullptr) : page_(page) {}
+    // Into Windows-1251, with what it lacks carried in `carried` as appendUtf8AsCp1251
+    // carries it; `carried` must outlive the decoder.
+    explicit Utf8Decoder(std::deque<char32_t>& carried) : page_(nullptr), carried_(&carried) {}
     void feed(std::string_view utf8, std::string& out);
     // Converts what is still held back (an unfinished character gives "?").
     void finish(std::string& out);
@@ -24,6 +27,7 @@ class Utf8Decoder {
   private:
     std::size_t append(std::string_view utf8, bool final, std::string& out);
     const PageEncoder* page_;
+    std::deque<char32_t>* carried_ = nullptr;
     std::string pending_;
     std::size_t lost_ = 0;
 };

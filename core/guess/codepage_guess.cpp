@@ -271,7 +271,7 @@ const GarblingCandidate* closeRival(const GarblingGuess& guess) {
     return nullptr;
 }
 
-double letterPairScore(std::string_view cp1251Text) {
+double naturalTextScore(std::string_view cp1251Text) {
     static const Reading identity = readingOf(identityReading());
     const LanguageScores pairs = pairScores(identity, BytePairs(cp1251Text));
     const LanguageScores cases = contextScores(identity, cp1251Text);

@@ -48,8 +48,8 @@ inline constexpr double kClearConfidence = 0.9;
 [[nodiscard]] const GarblingCandidate* closeRival(const GarblingGuess& guess);
 
 // The score of Windows-1251 text, higher for more natural text, in the language it reads
-// best in: its letter pairs and the case of its letters, in nats.
-[[nodiscard]] double letterPairScore(std::string_view cp1251Text);
+// best in: its letter pairs, the case of its letters and its runs of letters, in nats.
+[[nodiscard]] double naturalTextScore(std::string_view cp1251Text);
 
 // True when the text is well-formed UTF-8 (a character cut at its end aside) with at least
 // one character beyond ASCII.

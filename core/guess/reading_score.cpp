@@ -1,5 +1,7 @@
 #include "core/guess/reading_score.hpp"
 
+#include "core/guess/letter_runs.hpp"
+
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,52 @@ namespace {
 
 // The tables hold 8 times the natural logarithm.
 constexpr double kNatsPerUnit = 1.0 / 8;
+
+// What a run of letters real text lacks costs, in nats: four letters in a row never seen
+// there, and a word never seen there. Costs only, never gains, so that the letter pairs
+// still bound a reading's score from above. Chosen on the bench's samples it does not
+// measure: with them, 77 of 75711 answers there are wrong against 96 without, 15 rather than
+// 34 of them Windows-1251 shown as MacCyrillic and saved, where only capitals differ.
+constexpr double kUnseenFourLetters = -2.0;
+constexpr double kUnknownWord = -1.0;
+
+// Counts, in each language, the runs of letters of a text that real text lacks, one letter
+// class at a time.
+class RunCounter {
+  public:
+    void add(LetterPairClass letterClass) {
+        if (letterClass >= kLetterClassCount) {
+            endWord();
+            return;
+        }
+        lastFour_ = lastFour_ << 8 | letterClass;
+        word_ = runWith(word_, letterClass);
+        if (++length_ < 4)
+            return;
+        const std::uint32_t four = filterHash(lastFour_);
+        for (std::size_t l = 0; l < kLanguageCount; ++l)
+            unseenFour_[l] += !kLetterRuns[l].fourLetters.contains(four);
+    }
+    void endWord() {
+        if (length_ >= 2) {
+            const std::uint32_t word = filterHash(word_);
+            for (std::size_t l = 0; l < kLanguageCount; ++l)
+                unknownWords_[l] += !kLetterRuns[l].words.contains(word);
+        }
+        word_ = kRunStart;
+        length_ = 0;
+    }
+    [[nodiscard]] double score(std::size_t language) const {
+        return unseenFour_[language] * kUnseenFourLetters + unknownWords_[language] * kUnknownWord;
+    }
+
+  private:
+    std::uint32_t lastFour_ = 0;
+    std::uint32_t word_ = kRunStart;
+    int length_ = 0;
+    std::array<std::int32_t, kLanguageCount> unseenFour_{};
+    std::array<std::int32_t, kLanguageCount> unknownWords_{};
+};
 
 } // namespace
 
@@ -76,10 +124,12 @@ LanguageScores contextScores(const Reading& reading, std::string_view bytes) {
     std::vector<std::int32_t> afterWordStarts(kLetterClassCount * kLetterPairClassCount);
     CaseContext context = kSentenceStart;
     int wordStart = -1;
+    RunCounter runs;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         const CaseRole role = reading.roles[byte];
         const LetterPairClass letterClass = reading.classes[byte];
+        runs.add(letterClass);
         if (wordStart >= 0)
             ++afterWordStarts[static_cast<std::size_t>(wordStart * kLetterPairClassCount +
                                                        letterClass)];
@@ -88,6 +138,7 @@ LanguageScores contextScores(const Reading& reading, std::string_view bytes) {
             ++cases[context][role == kCapitalLetter];
         context = nextCaseContext(context, role);
     }
+    runs.endWord();
     LanguageScores scores{};
     for (std::size_t l = 0; l < kLanguageCount; ++l) {
         const LanguageModel& model = kLanguageModels[l];
@@ -102,7 +153,7 @@ LanguageScores contextScores(const Reading& reading, std::string_view bytes) {
                     total += n * (model.wordStarts[first][next] - model.pairs[first][next]);
             }
         }
-        scores[l] = static_cast<double>(total) * kNatsPerUnit;
+        scores[l] = static_cast<double>(total) * kNatsPerUnit + runs.score(l);
     }
     return scores;
 }

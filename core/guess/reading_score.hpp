@@ -1,6 +1,7 @@
 #pragma once
 // How natural a text reads through a candidate repair, in each language: the letter pairs
-// and the case of the letters, scored by kLanguageModels.
+// and the case of the letters, scored by kLanguageModels, and the runs of letters, by
+// kLetterRuns.
 
 #include "core/guess/letter_pairs.hpp"
 
@@ -52,8 +53,8 @@ using LanguageScores = std::array<double, kLanguageCount>;
 
 // The letter pairs and symbols of a text, from its byte pairs.
 [[nodiscard]] LanguageScores pairScores(const Reading& reading, const BytePairs& pairs);
-// The case of each letter where it stands, and the letter after one that starts a word,
-// walking the text.
+// The case of each letter where it stands, the letter after one that starts a word, and the
+// runs of four letters and the words real text lacks (kLetterRuns), walking the text.
 [[nodiscard]] LanguageScores contextScores(const Reading& reading, std::string_view bytes);
 
 } // namespace vexlora

@@ -231,6 +231,25 @@ TEST_F(RecodeCli, RejectsBadOptionsAsGnuToolsDo) {
           "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
           "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
           "  - 'WINDOWS-1251', 'CP1251'", "  - 'auto' (guessed)"}},
+        {{"--shown-as", "auto"},
+         {"invalid argument 'auto' for '--shown-as'", "Valid arguments are:", "  - 'KOI8-R'",
+          "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
+          "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
+          "  - 'WINDOWS-1251', 'CP1251'"}},
+        // Text may have been shown as the Latin page of western Windows too.
+        {{"--shown-as-utf8", "latin1"},
+         {"invalid argument 'latin1' for '--shown-as-utf8'", "Valid arguments are:", "  - 'KOI8-R'",
+          "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
+          "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
+          "  - 'WINDOWS-1251', 'CP1251'", "  - 'WINDOWS-1252', 'CP1252'"}},
+        {{"--to-codepage", "UTF-8"},
+         {"invalid argument 'UTF-8' for '--to-codepage'", "Valid arguments are:", "  - 'KOI8-R'",
+          "  - 'KOI8-U'", "  - 'CP866', 'IBM866'", "  - 'ISO-8859-5'",
+          "  - 'MacCyrillic', 'x-mac-cyrillic'", "  - 'CP855', 'IBM855'",
+          "  - 'WINDOWS-1251', 'CP1251'"}},
+        {{"--to-codepage", "KOI8-R", "--utf8"},
+         {"the output is either UTF-8 or a code page: --to-codepage cannot go with --to-utf8 or "
+          "--utf8"}},
         // Left to right: the first problem is the one reported, even before --help.
         {{"--caps", "words", "--bogus", "--help"}, {"unrecognized option '--bogus'"}},
         // A usage error comes before looking at any file.
@@ -530,6 +549,17 @@ TEST_F(RecodeCli, GuessesTheCodePageOfFixedTexts) {
     EXPECT_EQ(run({"--guess"}, encoded(capital, "MACCYRILLIC")).out.rfind("MacCyrillic ", 0), 0u);
 }
 
+TEST_F(RecodeCli, TellsThatAsciiTextHasNoCodePageAndPassesItOn) {
+    const Outcome guess = run({"--guess"}, "plain ASCII, 7 bits\n");
+    EXPECT_EQ(guess.status, 1);
+    EXPECT_EQ(guess.out, "");
+    EXPECT_EQ(guess.err,
+              "vexlora-recode: no Cyrillic letters in the input, so no code page to tell\n");
+    const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, "plain ASCII, 7 bits\n");
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(repaired.out, "plain ASCII, 7 bits\n");
+}
+
 TEST_F(RecodeCli, NamesTheReverseOfAPageAndRepairsIt) {
     // A Windows-1251 mail shown by a KOI8-R reader and saved again.
     const std::string mail = encoded("оПХБЕР, ЙЮЙ ДЕКЮ?\n", "WINDOWS-1251");
@@ -542,6 +572,10 @@ TEST_F(RecodeCli, NamesTheReverseOfAPageAndRepairsIt) {
     const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, mail);
     EXPECT_EQ(repaired.status, 0) << repaired.err;
     EXPECT_EQ(repaired.out, "Привет, как дела?\n");
+    // --verbose tells on standard error what was guessed, as --guess names it.
+    const Outcome told = run({"--codepage", "auto", "--to-utf8", "--verbose"}, mail);
+    EXPECT_EQ(told.out, "Привет, как дела?\n");
+    EXPECT_EQ(told.err, "vexlora-recode: guessed " + lines(guess.out).front() + "\n");
     // The same with the options the repair names, and its table saved for the window.
     const Outcome named = run({"--shown-as", "KOI8-R", "--to-utf8"}, mail);
     EXPECT_EQ(named.out, "Привет, как дела?\n");
@@ -588,6 +622,43 @@ TEST_F(RecodeCli, RepairsUtf8GarblingsWithCodepageAuto) {
     }
 }
 
+TEST_F(RecodeCli, GivesBackUtf8TextWithCharactersWindows1251LacksWhereTheOutputHasThem) {
+    const std::string text = kPoem + "Ő → 日本語 😀 ╔═╗ √\n";
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"UTF-8 text", text},
+        {"UTF-8 shown as Windows-1251 and saved as UTF-8", decodedWithReplacement(text)},
+        {"UTF-8 shown as KOI8-R and saved as UTF-8", decoded(text, "KOI8-R")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome repaired = run({"--codepage", "auto", "--to-utf8"}, c.input);
+        EXPECT_EQ(repaired.status, 0) << repaired.err;
+        EXPECT_EQ(repaired.err, "");
+        EXPECT_EQ(repaired.out, text);
+        // Into a page, what it has; the rest is "?" and counted.
+        const Outcome cp866 = run({"--codepage", "auto", "--to-codepage", "CP866"}, c.input);
+        EXPECT_EQ(cp866.out, encodedOrQuestionMarks(text, "CP866"));
+        EXPECT_EQ(cp866.err,
+                  "vexlora-recode: 6 characters had no place on the way and became \"?\"\n");
+        const Outcome cp1251 = run({"--codepage", "auto"}, c.input);
+        EXPECT_EQ(cp1251.out, encodedOrQuestionMarks(text, "WINDOWS-1251"));
+        EXPECT_EQ(cp1251.err,
+                  "vexlora-recode: 10 characters had no place on the way and became \"?\"\n");
+    }
+    // The Identity set loses nothing between UTF-8 and UTF-8, U+0098 included.
+    const Outcome identity = run({"--from-utf8", "--to-utf8"}, text + "\u0098");
+    EXPECT_EQ(identity.out, text + "\u0098");
+    EXPECT_EQ(identity.err, "");
+    // A table that gives another byte for 0x98 leaves nothing for them to stand on.
+    const Outcome elsewhere = run({"--set", "152=x", "--utf8"}, "ő → Итог");
+    EXPECT_EQ(elsewhere.out, "? ? Итог");
+    EXPECT_EQ(elsewhere.err,
+              "vexlora-recode: 2 characters had no place on the way and became \"?\"\n");
+}
+
 TEST_F(RecodeCli, RepairsUtf8ShownAsWindows1251WhereTheViewerPutAReplacementCharacter) {
     // Shown by a viewer that put U+FFFD for 0x98, the second byte of "И" and "ј".
     const std::string text = "Иди, Јована, и реци им.\n" + kPoem;
@@ -630,9 +701,9 @@ TEST_F(RecodeCli, CountsWhatBecameAQuestionMarkAndCanRefuseIt) {
         const char* err;
     } cases[] = {
         {{"--utf8"},
-         "привет, € \xF0\x9F\x98\x80 日本\xFF",
-         "привет, € ? ???",
-         "vexlora-recode: 4 characters had no place on the way and became \"?\"\n"},
+         "привет, € \xF0\x9F\x98\x80 日本\xFF\xD0",
+         "привет, € \xF0\x9F\x98\x80 日本??",
+         "vexlora-recode: 2 characters had no place on the way and became \"?\"\n"},
         {{"--from-utf8"},
          "Привет €\xFF",
          "\xCF\xF0\xE8\xE2\xE5\xF2 \x88?",

@@ -1,4 +1,7 @@
 #include "recode_pipeline.hpp"
+#include "support/iconv_text.hpp"
+
+#include "core/table/codepage.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +12,38 @@ using namespace vexlora;
 
 namespace {
 
-// The whole-text functions applied one after the other: what the pipeline must
-// produce however its input is cut.
 // The text stages the tests vary; the page stages stay at their defaults.
 TextOptions textOptions(std::optional<CapsMode> caps, std::int32_t width, bool fromUtf8,
                         bool toUtf8) {
     TextOptions options;
     options.caps = caps;
     options.width = width;
-    options.fromUtf8 = fromUtf8;
+    if (fromUtf8)
+        options.utf8Stages.emplace_back();
     options.toUtf8 = toUtf8;
     return options;
 }
 
+// One character in UTF-8, as iconv writes it.
+std::string utf8Of(char32_t character) {
+    const char bytes[4] = {static_cast<char>(character), static_cast<char>(character >> 8),
+                           static_cast<char>(character >> 16), static_cast<char>(character >> 24)};
+    return test::converted(std::string(bytes, 4), "UTF-32LE", "UTF-8");
+}
+
+// The whole-text functions applied one after the other: what the pipeline must produce
+// however its input is cut. The tables of these cases leave 0x98 to itself alone, so UTF-8
+// into UTF-8 carries what Windows-1251 lacks on 0x98.
 std::string recodedAtOnce(const SubstitutionTable& table, const TextOptions& options,
                           std::string_view input) {
-    std::string text = options.fromUtf8 ? utf8ToCp1251(input) : std::string(input);
+    const bool fromUtf8 = !options.utf8Stages.empty();
+    const bool carrying = fromUtf8 && options.toUtf8;
+    std::deque<char32_t> carried;
+    std::string text(input);
+    if (fromUtf8) {
+        text.clear();
+        appendUtf8AsCp1251(input, true, text, nullptr, carrying ? &carried : nullptr);
+    }
     text = decodeText(table, text);
     if (options.caps == CapsMode::Sentences)
         text = capitaliseSentences(text);
@@ -32,7 +51,18 @@ std::string recodedAtOnce(const SubstitutionTable& table, const TextOptions& opt
         text = capitaliseWords(text);
     if (options.width > 0)
         text = wrapLines(text, options.width);
-    return options.toUtf8 ? cp1251ToUtf8(text) : text;
+    if (!options.toUtf8)
+        return text;
+    std::string utf8;
+    for (const char c : text) {
+        if (carrying && c == '\x98') {
+            utf8 += utf8Of(carried.front());
+            carried.pop_front();
+        } else {
+            utf8 += cp1251ToUtf8(std::string(1, c));
+        }
+    }
+    return utf8;
 }
 
 std::string recodedInPieces(const SubstitutionTable& table, const TextOptions& options,
@@ -147,6 +177,57 @@ TEST(RecodePipeline, HandsOutPiecesNoLargerThanTheBudget) {
         const std::size_t perByte = width == 1 ? 3 : 1;
         EXPECT_EQ(total, 100000 * perByte);
         EXPECT_LE(largest, budget * perByte);
+    }
+}
+
+TEST(RecodePipeline, CarriesWhatWindows1251LacksOfUtf8InputToAnOutputThatHasIt) {
+    const std::string lacking = "Итог → ő 日本 😀 \u0098 ╔═╗ √";
+    SubstitutionTable elsewhere = identityTable();
+    setEntry(elsewhere, 0x98, "x");
+    SubstitutionTable alsoFromA = identityTable();
+    setEntry(alsoFromA, 'a', "\x98");
+    TextOptions toCp866 = textOptions(std::nullopt, 0, true, false);
+    toCp866.toCodePage = pageCharacters("CP866");
+    // ISO-8859-5 read as Windows-1251 and saved as UTF-8, its set's placeholders (its C1
+    // controls) among the carried characters.
+    TextOptions iso = textOptions(std::nullopt, 0, true, true);
+    iso.tablePage = pageCharacters("ISO-8859-5");
+    const std::string isoControl = test::decoded("\x80", "ISO-8859-5");
+    const struct {
+        const char* name;
+        SubstitutionTable table;
+        TextOptions options;
+        std::string input;
+        std::string expected;
+        std::size_t lost;
+    } cases[] = {
+        {"into UTF-8, a malformed byte still lost", identityTable(),
+         textOptions(CapsMode::Sentences, 0, true, true), lacking + "\xFF", lacking + "?", 1},
+        {"into CP866", identityTable(), toCp866, lacking,
+         test::encodedOrQuestionMarks(lacking, "CP866"), 6},
+        // U+0098 is the one character iconv does not write there, and so is left out.
+        {"into Windows-1251", identityTable(), textOptions(std::nullopt, 0, true, false),
+         "Итог → ő 日本 😀 ╔═╗ √",
+         test::encodedOrQuestionMarks("Итог → ő 日本 😀 ╔═╗ √", "WINDOWS-1251"), 9},
+        {"a table that sends 0x98 elsewhere", elsewhere, textOptions(std::nullopt, 0, true, true),
+         "Итог → ő", "Итог ? ?", 2},
+        {"a table that gives 0x98 for another byte", alsoFromA,
+         textOptions(std::nullopt, 0, true, true), "a → b", "\u0098 ? b", 1},
+        {"a code-page set's placeholders", *codePageTable("ISO-8859-5"), iso, "Ђ→ЂЂ😀",
+         isoControl + "→" + isoControl + isoControl + "😀", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t pieceSize : {std::size_t{1}, c.input.size()}) {
+            RecodePipeline pipeline(c.table, c.options);
+            std::string out;
+            const OutputSink sink = [&out](std::string_view bytes) { out += bytes; };
+            for (std::size_t at = 0; at < c.input.size(); at += pieceSize)
+                pipeline.feed(std::string_view(c.input).substr(at, pieceSize), sink);
+            pipeline.finish(sink);
+            EXPECT_EQ(out, c.expected) << "pieces of " << pieceSize;
+            EXPECT_EQ(pipeline.lost(), c.lost) << "pieces of " << pieceSize;
+        }
     }
 }
 

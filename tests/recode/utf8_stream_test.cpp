@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,10 @@ using namespace vexlora;
 
 namespace {
 
-// Converts text cut before every position whose bit is set in `cuts`.
-AnsiText convertCut(std::string_view text, unsigned cuts) {
-    Utf8Decoder decoder;
+// Converts text cut before every position whose bit is set in `cuts`, carrying what
+// Windows-1251 lacks in `carried` when given.
+AnsiText convertCut(std::string_view text, unsigned cuts, std::deque<char32_t>* carried = nullptr) {
+    Utf8Decoder decoder = carried != nullptr ? Utf8Decoder(*carried) : Utf8Decoder();
     AnsiText out;
     std::size_t start = 0;
     for (std::size_t i = 1; i < text.size(); ++i) {
@@ -36,9 +38,17 @@ TEST(Utf8Decoder, CutsNeverChangeTheResult) {
         for (std::size_t k = 0, rest = code; k < 4; ++k, rest /= n)
             text += static_cast<char>(alphabet[rest % n]);
         const AnsiText whole = utf8ToCp1251(text);
+        AnsiText wholeCarrying;
+        std::deque<char32_t> wholeCarried;
+        appendUtf8AsCp1251(text, true, wholeCarrying, nullptr, &wholeCarried);
         for (unsigned cuts = 0; cuts < 8; ++cuts) {
             ASSERT_EQ(convertCut(text, cuts), whole)
                 << "bytes " << ::testing::PrintToString(text) << " cuts " << cuts;
+            std::deque<char32_t> carried;
+            ASSERT_EQ(convertCut(text, cuts, &carried), wholeCarrying)
+                << "carrying bytes " << ::testing::PrintToString(text) << " cuts " << cuts;
+            ASSERT_EQ(carried, wholeCarried)
+                << "carrying bytes " << ::testing::PrintToString(text) << " cuts " << cuts;
         }
     }
 }
@@ -47,6 +57,19 @@ struct StreamCase {
     std::vector<std::string> pieces;
     const char* expected;
 };
+
+TEST(Utf8Decoder, CarriesWhatWindows1251LacksOnTheByteItLeavesUndefined) {
+    std::deque<char32_t> carried;
+    Utf8Decoder decoder(carried);
+    AnsiText out;
+    // U+0098 too, as nothing else may stand on that byte; malformed bytes stay lost.
+    for (const std::string piece : {"п→", "\xF0\x9F", "\x98\x80\xC2", "\x98ő\xFF", "\xE6"})
+        decoder.feed(piece, out);
+    decoder.finish(out);
+    EXPECT_EQ(out, "\xEF\x98\x98\x98\x98??");
+    EXPECT_EQ(carried, (std::deque<char32_t>{U'→', U'😀', U'\u0098', U'ő'}));
+    EXPECT_EQ(decoder.lost(), 2u);
+}
 
 TEST(Utf8Decoder, HoldsBackOnlyUnfinishedCharacters) {
     const StreamCase cases[] = {

@@ -147,7 +147,7 @@ TEST(CodePageGuess, SaysSoWhenThereIsNothingToGuess) {
     }
 }
 
-TEST(CodePageGuess, LetterPairsPreferNaturalText) {
+TEST(CodePageGuess, ScorePrefersNaturalText) {
     const std::pair<const char*, const char*> pairs[] = {
         {"Привет, как дела?", "пРИВЕТ, КАК ДЕЛА?"}, // KOI8-R read as Windows-1251 swaps case
         {"я знаю", "Я зНАЮ"},
@@ -163,13 +163,17 @@ TEST(CodePageGuess, LetterPairsPreferNaturalText) {
         {"Я не", "я не"},
         // Words start with "сн", not with "чн", the commoner pair.
         {"Снимите флажок", "Чнимите флажок"},
+        // Runs of letters real text holds, where the pairs alone prefer the other.
+        {"Число степеней свободы", "Дисло степеней свободы"},
+        {"Отобразить таблицу", "Этобразить таблицу"},
+        {"Форма ввода", "Сорма ввода"},
     };
     for (const auto& [natural, garbled] : pairs) {
         SCOPED_TRACE(natural);
-        EXPECT_GT(letterPairScore(utf8ToCp1251(natural)), letterPairScore(utf8ToCp1251(garbled)));
+        EXPECT_GT(naturalTextScore(utf8ToCp1251(natural)), naturalTextScore(utf8ToCp1251(garbled)));
     }
-    EXPECT_EQ(letterPairScore(""), 0.0);
-    EXPECT_LT(letterPairScore("a"), 0.0);
+    EXPECT_EQ(naturalTextScore(""), 0.0);
+    EXPECT_LT(naturalTextScore("a"), 0.0);
 }
 
 TEST(CodePageGuess, CaseContextFollowsSentencesWordsAndLines) {

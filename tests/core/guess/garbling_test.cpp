@@ -27,6 +27,7 @@ const std::string kRussian = "Съешь же еще этих мягких фр�
                              "хозяйства.";
 const std::string kUkrainian = "Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів! Жебракують "
                                "філософи при ґанку церкви в Гадячі.";
+const std::string kCapitals = "Отобразить число строк. Форма ввода не найдена.";
 const std::string kSerbian = "Љубазни фењерџија чађавог лица хоће да ми покаже штос. Ђаче, уштеди "
                              "плаћајући жутим џепом.";
 
@@ -56,6 +57,11 @@ TEST(Garbling, EachKindIsRepairedBackToTheText) {
         {"Windows-1251 shown as ISO-8859-5, saved",
          shownAndSaved(cp1251, "ISO-8859-5", "WINDOWS-1251"),
          {{}, false, {}, {"ISO-8859-5"}}},
+        // MacCyrillic shares the small letters: the capitals read as others ("Этобразить",
+        // "Дисло", "Сорма") tell it from MacCyrillic read as Windows-1251.
+        {"Windows-1251 shown as MacCyrillic, saved",
+         shownAndSaved(encoded(kCapitals, "WINDOWS-1251"), "MACCYRILLIC", "WINDOWS-1251"),
+         {{}, false, {}, {"MacCyrillic"}}},
         {"UTF-8", utf8, {{}, true, {}, {}}},
         {"UTF-8 shown as Windows-1251, saved as UTF-8",
          decoded(encodedOrQuestionMarks(utf8, "UTF-8"), "WINDOWS-1251"),
