@@ -2,6 +2,7 @@
 // it came to hold it, and long texts are drawn a piece at a time.
 
 #include "ink.hpp"
+#include "shown_pane.hpp"
 #include "typing.hpp"
 
 #include "core/decode/cut_in_place.hpp"
@@ -16,6 +17,7 @@ using namespace vexlora;
 using namespace vexlora::ui;
 using vexlora::ui::test::Ink;
 using vexlora::ui::test::inkIn;
+using vexlora::ui::test::showPane;
 using vexlora::ui::test::typeText;
 
 namespace {
@@ -33,11 +35,7 @@ class PaneScrollingTest : public QObject {
 
   private slots:
     void init() {
-        pane_ = new TextPane(&host_);
-        pane_->setGeometry(0, 0, 500, 340);
-        pane_->show();
-        host_.show();
-        pane_->setFocus();
+        pane_ = showPane(host_);
         QVERIFY(QTest::qWaitForWindowExposed(&host_));
     }
     void cleanup() { delete pane_; }

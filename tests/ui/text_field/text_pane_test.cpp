@@ -1,6 +1,7 @@
 // The pane widget driven as a user drives it: keys, the mouse, the clipboard, an
 // input method and assistive tools.
 
+#include "shown_pane.hpp"
 #include "support/pane_model.hpp"
 #include "typing.hpp"
 
@@ -24,6 +25,7 @@
 using namespace vexlora;
 using namespace vexlora::ui;
 using vexlora::test::PaneModel;
+using vexlora::ui::test::showPane;
 using vexlora::ui::test::typeText;
 
 namespace {
@@ -70,11 +72,7 @@ class TextPaneTest : public QObject {
   private slots:
     void initTestCase() { installAccessibility(); }
     void init() {
-        pane_ = new TextPane(&host_);
-        pane_->setGeometry(0, 0, 500, 340);
-        pane_->show();
-        host_.show();
-        pane_->setFocus();
+        pane_ = showPane(host_);
         QVERIFY(QTest::qWaitForWindowExposed(&host_));
     }
     void cleanup() { delete pane_; }
