@@ -9,7 +9,8 @@ namespace vexlora::ui {
 
 // Widens the file list's columns of details to the texts they show, as the folder
 // is read and as the list scrolls, the sidebar to its places, and the dialog by
-// what they took, as far as the screen allows. The user may still narrow them.
+// what they took, as far as the screen allows. What the user narrows stays so
+// until a wider text comes into view.
 void fitDetailsAndPlaces(QFileDialog& dialog);
 
 } // namespace vexlora::ui
