@@ -8,6 +8,7 @@
 
 #include "core/files/charset.hpp"
 #include "core/files/file_io.hpp"
+#include "core/files/file_paths.hpp"
 #include "core/table/codepage.hpp"
 #include "core/table/translit.hpp"
 
@@ -349,6 +350,9 @@ int runRecoder(const std::vector<std::string>& args) {
 
     // Every file is read or opened before anything is written, so a missing
     // one leaves standard output and the saved charsets untouched.
+    // An --output named after a descriptor the recoder was not given must not
+    // find a file opened since under that number.
+    const bool outputWasHeld = options.output && heldDescriptor(*options.output) >= 0;
     std::vector<CharsetReader> charsets;
     for (const TableAction& action : options.tableActions) {
         if (const auto* load = std::get_if<LoadCharsetAction>(&action)) {
@@ -365,6 +369,10 @@ int runRecoder(const std::vector<std::string>& args) {
             reportError(*error);
             return kExitFileError;
         }
+    }
+    if (options.output && !outputWasHeld && heldDescriptor(*options.output) >= 0) {
+        reportError(failure(*options.output, EBADF));
+        return kExitFileError;
     }
     // Replacing an input would lose it when the result is put in place.
     if (options.output && inputs.include(*options.output)) {

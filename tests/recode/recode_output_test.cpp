@@ -107,6 +107,25 @@ TEST_F(RecodeCli, RefusesADescriptorOpenOnlyForReading) {
     EXPECT_EQ(readFile(io_ + "/stdin"), "kept");
 }
 
+TEST_F(RecodeCli, RefusesADescriptorItWasNotGivenThoughAnInputTookItsNumber) {
+    writeFile(path("small.txt"), "text");
+    const struct {
+        std::vector<std::string> args;
+        int closed; // the descriptor the recoder starts without
+    } cases[] = {
+        {{"-o", "/dev/fd/3", "small.txt"}, 3},
+        {{"-o", "/proc/self/fd/3", "small.txt", "small.txt"}, 3},
+        {{"-o", "/dev/stdout", "small.txt"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome r = run(c.args, {}, -1, {}, [&] { ::close(c.closed); });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vexlora-recode: " + c.args[1] + ": Bad file descriptor\n");
+        EXPECT_EQ(readFile(path("small.txt")), "text");
+    }
+}
+
 TEST_F(RecodeCli, RefusesToSaveATableACharsetFileWouldNotGiveBack) {
     const struct {
         std::vector<std::string> table;
