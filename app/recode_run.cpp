@@ -188,18 +188,15 @@ constexpr std::string_view kNoCyrillic =
     try {
         writeOutput(text);
     } catch (const OutputFailure& failed) {
-        if (failed.error != EPIPE)
-            reportError(writeError(failed.error));
+        reportError(writeError(failed.error));
         return kExitFileError;
     }
     return kExitSuccess;
 }
 
-// A write that failed, as the user is told of it; nothing is told when the
-// reader of standard output went away where SIGPIPE is ignored (a closed pipe is
-// no news).
+// A write that failed, as the user is told of it.
 struct ResultFailure {
-    std::optional<std::string> message;
+    std::string message;
 };
 
 // Where the result goes: standard output, or a file that is replaced only once
@@ -215,12 +212,14 @@ class ResultOutput {
         const FileWrite begun = file_.begin(*path_);
         if (begun.status != FileWrite::Status::Ok)
             return failure(*path_, begun.error);
+        standardOutputByName_ = heldDescriptor(*path_) == STDOUT_FILENO;
         return std::nullopt;
     }
 
     // Throws ResultFailure.
     void write(std::string_view bytes) {
         if (path_) {
+            const BrokenPipeAsFailure reported(!standardOutputByName_);
             const FileWrite appended = file_.append(bytes);
             if (appended.status != FileWrite::Status::Ok)
                 throw ResultFailure{failure(*path_, appended.error)};
@@ -229,8 +228,6 @@ class ResultOutput {
         try {
             writeOutput(bytes);
         } catch (const OutputFailure& failed) {
-            if (failed.error == EPIPE)
-                throw ResultFailure{};
             throw ResultFailure{writeError(failed.error)};
         }
     }
@@ -252,6 +249,8 @@ class ResultOutput {
 
   private:
     std::optional<std::string> path_;
+    // An --output of /dev/stdout ends by SIGPIPE as standard output does.
+    bool standardOutputByName_ = false;
     FileReplacement file_;
 };
 
@@ -277,8 +276,7 @@ class ResultOutput {
     try {
         output.write(text);
     } catch (const ResultFailure& failed) {
-        if (failed.message)
-            reportError(*failed.message);
+        reportError(failed.message);
         return kExitFileError;
     }
     if (auto error = output.finish()) {
@@ -314,8 +312,7 @@ class ResultOutput {
         }
         pipeline.finish(sink);
     } catch (const ResultFailure& failed) {
-        if (failed.message)
-            reportError(*failed.message);
+        reportError(failed.message);
         return kExitFileError;
     } catch (const LostCharacter&) {
         reportError("a character has no place on the way (--strict): the output stops here");
