@@ -45,7 +45,6 @@ class PaneText {
     // break), and an edit that would leave a break the program set beside other
     // bytes is refused. The program's own texts are taken as they are.
     void setSingleLine(bool singleLine) { singleLine_ = singleLine; }
-    [[nodiscard]] bool singleLine() const { return singleLine_; }
 
     // The program's side: replaces the whole text, taking its memory over, and forgets the
     // history. The caret and the anchor stay where they were as far as the new text reaches.
