@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,35 @@ void waitFor(int fd, short events) {
     ::poll(&entry, 1, -1);
 }
 
+sigset_t brokenPipeSignal() {
+    sigset_t signal;
+    ::sigemptyset(&signal);
+    ::sigaddset(&signal, SIGPIPE);
+    return signal;
+}
+
 } // namespace
+
+BrokenPipeAsFailure::BrokenPipeAsFailure(bool active) : active_(active) {
+    if (!active_)
+        return;
+    const sigset_t signal = brokenPipeSignal();
+    ::pthread_sigmask(SIG_BLOCK, &signal, &kept_);
+}
+
+BrokenPipeAsFailure::~BrokenPipeAsFailure() {
+    if (!active_)
+        return;
+    // A failed write left its signal pending: taken here, it is never delivered.
+    // Where whoever started the recoder blocks it, what is pending is left to them.
+    const sigset_t signal = brokenPipeSignal();
+    const timespec now{};
+    if (::sigismember(&kept_, SIGPIPE) == 0) {
+        while (::sigtimedwait(&signal, nullptr, &now) == SIGPIPE) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &kept_, nullptr);
+}
 
 void reportLine(std::string_view line) {
     const std::string text = std::string(line) + "\n";

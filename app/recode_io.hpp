@@ -1,6 +1,7 @@
 #pragma once
 // The recoder's few system calls, with their failures as values or one exception.
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -18,6 +19,22 @@ void reportLine(std::string_view line);
 
 // "name: reason", the reason being the text of the errno value.
 [[nodiscard]] std::string failure(std::string_view name, int error);
+
+// While it lives, a write of this thread into a pipe or a FIFO whose reader went
+// away fails with EPIPE instead of ending the process by SIGPIPE, when `active`:
+// the signal ends a filter whose standard output closed, while a file the user
+// named is reported like any other that cannot be written.
+class BrokenPipeAsFailure {
+  public:
+    explicit BrokenPipeAsFailure(bool active);
+    ~BrokenPipeAsFailure();
+    BrokenPipeAsFailure(const BrokenPipeAsFailure&) = delete;
+    BrokenPipeAsFailure& operator=(const BrokenPipeAsFailure&) = delete;
+
+  private:
+    bool active_;
+    sigset_t kept_{};
+};
 
 // Standard output could not take the bytes; EPIPE means its reader went away.
 struct OutputFailure {

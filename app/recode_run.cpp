@@ -8,6 +8,7 @@
 
 #include "core/files/charset.hpp"
 #include "core/files/file_io.hpp"
+#include "core/files/file_paths.hpp"
 #include "core/table/codepage.hpp"
 #include "core/table/translit.hpp"
 
@@ -187,18 +188,15 @@ constexpr std::string_view kNoCyrillic =
     try {
         writeOutput(text);
     } catch (const OutputFailure& failed) {
-        if (failed.error != EPIPE)
-            reportError(writeError(failed.error));
+        reportError(writeError(failed.error));
         return kExitFileError;
     }
     return kExitSuccess;
 }
 
-// A write that failed, as the user is told of it; nothing is told when the
-// reader of standard output went away where SIGPIPE is ignored (a closed pipe is
-// no news).
+// A write that failed, as the user is told of it.
 struct ResultFailure {
-    std::optional<std::string> message;
+    std::string message;
 };
 
 // Where the result goes: standard output, or a file that is replaced only once
@@ -214,12 +212,14 @@ class ResultOutput {
         const FileWrite begun = file_.begin(*path_);
         if (begun.status != FileWrite::Status::Ok)
             return failure(*path_, begun.error);
+        standardOutputByName_ = heldDescriptor(*path_) == STDOUT_FILENO;
         return std::nullopt;
     }
 
     // Throws ResultFailure.
     void write(std::string_view bytes) {
         if (path_) {
+            const BrokenPipeAsFailure reported(!standardOutputByName_);
             const FileWrite appended = file_.append(bytes);
             if (appended.status != FileWrite::Status::Ok)
                 throw ResultFailure{failure(*path_, appended.error)};
@@ -228,8 +228,6 @@ class ResultOutput {
         try {
             writeOutput(bytes);
         } catch (const OutputFailure& failed) {
-            if (failed.error == EPIPE)
-                throw ResultFailure{};
             throw ResultFailure{writeError(failed.error)};
         }
     }
@@ -251,6 +249,8 @@ class ResultOutput {
 
   private:
     std::optional<std::string> path_;
+    // An --output of /dev/stdout ends by SIGPIPE as standard output does.
+    bool standardOutputByName_ = false;
     FileReplacement file_;
 };
 
@@ -276,8 +276,7 @@ class ResultOutput {
     try {
         output.write(text);
     } catch (const ResultFailure& failed) {
-        if (failed.message)
-            reportError(*failed.message);
+        reportError(failed.message);
         return kExitFileError;
     }
     if (auto error = output.finish()) {
@@ -313,8 +312,7 @@ class ResultOutput {
         }
         pipeline.finish(sink);
     } catch (const ResultFailure& failed) {
-        if (failed.message)
-            reportError(*failed.message);
+        reportError(failed.message);
         return kExitFileError;
     } catch (const LostCharacter&) {
         reportError("a character has no place on the way (--strict): the output stops here");
@@ -349,6 +347,9 @@ int runRecoder(const std::vector<std::string>& args) {
 
     // Every file is read or opened before anything is written, so a missing
     // one leaves standard output and the saved charsets untouched.
+    // An --output named after a descriptor the recoder was not given must not
+    // find a file opened since under that number.
+    const bool outputWasHeld = options.output && heldDescriptor(*options.output) >= 0;
     std::vector<CharsetReader> charsets;
     for (const TableAction& action : options.tableActions) {
         if (const auto* load = std::get_if<LoadCharsetAction>(&action)) {
@@ -365,6 +366,10 @@ int runRecoder(const std::vector<std::string>& args) {
             reportError(*error);
             return kExitFileError;
         }
+    }
+    if (options.output && !outputWasHeld && heldDescriptor(*options.output) >= 0) {
+        reportError(failure(*options.output, EBADF));
+        return kExitFileError;
     }
     // Replacing an input would lose it when the result is put in place.
     if (options.output && inputs.include(*options.output)) {

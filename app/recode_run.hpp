@@ -13,7 +13,8 @@ inline constexpr int kExitUsage = 2;
 
 // The arguments are those after the program name. A reader of standard output
 // that goes away ends the process by SIGPIPE, or, where the signal is ignored,
-// ends the run quietly with kExitFileError.
+// ends the run with a write error; the reader of another file that goes away
+// is a failure to write that file.
 [[nodiscard]] int runRecoder(const std::vector<std::string>& args);
 
 } // namespace vexlora

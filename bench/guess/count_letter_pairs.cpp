@@ -1,14 +1,15 @@
 // Counts the character-class pairs of the UTF-8 text of each language, the case of its
-// letters in each case context and its runs of letters, and writes
-// core/guess/letter_pairs_table.cpp and core/guess/letter_runs_table.cpp (see
+// letters in each case context, its runs of four letters and its words, and writes
+// core/guess/letter_pairs_table.cpp, letter_runs_table.cpp and word_chances_table.cpp (see
 // make_letter_pairs.sh):
-//   count_letter_pairs PAIRS_FILE RUNS_FILE SOURCE NAME=FILE...
+//   count_letter_pairs PAIRS_FILE RUNS_FILE WORDS_FILE SOURCE NAME=FILE...
 // SOURCE says where the texts came from, for the files' headers; one NAME=FILE per language,
 // in the order of kLanguageModels.
 
 #include "core/ansi/ansi.hpp"
 #include "core/guess/letter_pairs.hpp"
 #include "core/guess/letter_runs.hpp"
+#include "core/guess/word_chances.hpp"
 
 #include <algorithm>
 #include <array>
@@ -58,10 +59,10 @@ int score(double chance) {
     return static_cast<int>(std::max(std::round(8 * std::log(chance)), -127.0));
 }
 
-// How often a run of letters must be seen to count as one real text holds: once may be a
-// typing error, and a word once is as likely a name.
+// How often a run of letters must be seen to count as one real text holds, and a word to
+// have a chance of its own: once may be a typing error, and a word once is as likely a name.
 constexpr int kFourLettersSeen = 3;
-constexpr int kWordSeen = 2;
+constexpr int kWordSeen = 3;
 
 // The counts of one language's text.
 struct Counts {
@@ -70,9 +71,10 @@ struct Counts {
     std::array<std::array<double, kLetterPairClassCount>, kLetterClassCount> wordStarts{};
     std::array<double, 128> symbols{};
     std::array<std::array<double, 2>, kCaseContextCount> cases{};
-    // Keyed by the four classes packed a byte each, and by the word's runWith hash.
+    // Keyed by the four classes packed a byte each, and by the word's wordWith hash.
     std::unordered_map<std::uint32_t, int> fourLetters;
     std::unordered_map<std::uint32_t, int> words;
+    std::size_t wordCount = 0;
 };
 
 Counts count(const std::string& text) {
@@ -82,12 +84,14 @@ Counts count(const std::string& text) {
     bool previousStartsWord = false;
     CaseContext context = kSentenceStart;
     std::uint32_t lastFour = 0;
-    std::uint32_t word = kRunStart;
+    std::uint32_t word = kWordStart;
     int runLength = 0;
     const auto endRun = [&] {
-        if (runLength >= 2)
+        if (runLength > 0) {
             ++counts.words[word];
-        word = kRunStart;
+            ++counts.wordCount;
+        }
+        word = kWordStart;
         runLength = 0;
     };
     forEachCodePoint(text, [&](char32_t codePoint) {
@@ -96,7 +100,7 @@ Counts count(const std::string& text) {
         const int current = ansi < 0 ? kLackingClass : letterPairClass(byte);
         if (current < kLetterClassCount) {
             lastFour = lastFour << 8 | static_cast<std::uint32_t>(current);
-            word = runWith(word, static_cast<LetterPairClass>(current));
+            word = wordWith(word, static_cast<LetterPairClass>(current));
             if (++runLength >= 4)
                 ++counts.fourLetters[lastFour];
         } else {
@@ -191,26 +195,62 @@ void printModel(std::FILE* out, const std::string& name, const Counts& counts) {
     std::fprintf(out, "        }},\n    },\n");
 }
 
-// Writes one filter's initializer.
-void printFilter(std::FILE* out, const std::unordered_map<std::uint32_t, int>& runs, int seen) {
+// Writes the 64-bit words of a table, comma-separated.
+template <std::size_t N> void printBits(std::FILE* out, const std::array<std::uint64_t, N>& bits) {
+    for (std::size_t i = 0; i < N; ++i)
+        std::fprintf(out, "%s0x%016llX", i == 0 ? "" : ",",
+                     static_cast<unsigned long long>(bits[i]));
+}
+
+// Writes the initializer of the filter of the runs of four letters seen often enough.
+void printFourLetters(std::FILE* out, const std::unordered_map<std::uint32_t, int>& runs) {
     RunFilter filter;
     for (const auto& [run, times] : runs) {
-        if (times >= seen)
+        if (times >= kFourLettersSeen)
             filter.add(filterHash(run));
     }
-    std::fprintf(out, "        RunFilter(RunFilter::Bits{");
-    for (std::size_t i = 0; i < filter.bits().size(); ++i)
-        std::fprintf(out, "%s0x%016llX", i == 0 ? "" : ",",
-                     static_cast<unsigned long long>(filter.bits()[i]));
+    std::fprintf(out, "    RunFilter(RunFilter::Bits{");
+    printBits(out, filter.bits());
     std::fprintf(out, "}),\n");
 }
 
-// Writes one LetterRuns initializer.
-void printRuns(std::FILE* out, const std::string& name, const Counts& counts) {
-    std::fprintf(out, "    // %s\n    LetterRuns{\n", name.c_str());
-    printFilter(out, counts.fourLetters, kFourLettersSeen);
-    printFilter(out, counts.words, kWordSeen);
-    std::fprintf(out, "    },\n");
+// The words of every language seen kWordSeen times or more, the commonest first, so that
+// what a full table leaves out is the rarest; says on standard error how many it left out.
+WordChances wordChances(const std::vector<std::pair<std::string, Counts>>& languages) {
+    struct Word {
+        double logChance;
+        std::size_t language;
+        std::uint32_t hash;
+    };
+    std::vector<Word> words;
+    for (std::size_t l = 0; l < languages.size(); ++l) {
+        const Counts& counts = languages[l].second;
+        for (const auto& [hash, times] : counts.words) {
+            if (times >= kWordSeen)
+                words.push_back(
+                    {std::log(static_cast<double>(times) / static_cast<double>(counts.wordCount)),
+                     l, hash});
+        }
+    }
+    std::sort(words.begin(), words.end(),
+              [](const Word& a, const Word& b) { return a.logChance > b.logChance; });
+    WordChances table;
+    std::size_t left = 0;
+    for (const Word& word : words) {
+        const long code = std::lround((word.logChance - WordChances::kLowestLogChance) /
+                                      WordChances::kLogChanceStep);
+        left += !table.add(word.language, word.hash,
+                           static_cast<int>(std::clamp(code, 0L, WordChances::kCodeCount - 1L)));
+    }
+    std::fprintf(stderr, "count_letter_pairs: %zu of %zu words left out of a full table\n", left,
+                 words.size());
+    return table;
+}
+
+void printWordChances(std::FILE* out, const WordChances& table) {
+    std::fprintf(out, "const WordChances kWordChances(WordChances::Buckets{");
+    printBits(out, table.buckets());
+    std::fprintf(out, "});\n");
 }
 
 // Prints `text` as comment lines of at most 100 characters.
@@ -230,14 +270,14 @@ void printComment(std::FILE* out, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr,
-                     "usage: count_letter_pairs PAIRS_FILE RUNS_FILE SOURCE NAME=FILE...\n");
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: count_letter_pairs PAIRS_FILE RUNS_FILE WORDS_FILE SOURCE "
+                             "NAME=FILE...\n");
         return 2;
     }
     std::vector<std::pair<std::string, Counts>> languages;
     std::string sizes;
-    for (int i = 4; i < argc; ++i) {
+    for (int i = 5; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::size_t equals = arg.find('=');
         std::ifstream in(arg.substr(equals + 1), std::ios::binary);
@@ -247,9 +287,9 @@ int main(int argc, char** argv) {
         }
         const std::string text{std::istreambuf_iterator<char>(in), {}};
         languages.emplace_back(arg.substr(0, equals), count(text));
-        sizes += (i == 4 ? "" : ", ") + arg.substr(0, equals) + " " + std::to_string(text.size());
+        sizes += (i == 5 ? "" : ", ") + arg.substr(0, equals) + " " + std::to_string(text.size());
     }
-    const std::string header = "Counted from bytes of UTF-8 text (" + sizes + "): " + argv[3] + ".";
+    const std::string header = "Counted from bytes of UTF-8 text (" + sizes + "): " + argv[4] + ".";
     const auto open = [](const char* path) {
         std::FILE* out = std::fopen(path, "w");
         if (out == nullptr)
@@ -258,9 +298,10 @@ int main(int argc, char** argv) {
     };
     std::FILE* pairs = open(argv[1]);
     std::FILE* runs = open(argv[2]);
-    if (pairs == nullptr || runs == nullptr)
+    std::FILE* words = open(argv[3]);
+    if (pairs == nullptr || runs == nullptr || words == nullptr)
         return 1;
-    for (std::FILE* out : {pairs, runs}) {
+    for (std::FILE* out : {pairs, runs, words}) {
         std::fprintf(out, "// Written by bench/guess/make_letter_pairs.sh; do not edit.\n");
         printComment(out, header);
     }
@@ -270,11 +311,17 @@ int main(int argc, char** argv) {
         printModel(pairs, name, counts);
     std::fprintf(pairs, "};\n\n} // namespace vexlora\n");
     std::fprintf(runs, "#include \"core/guess/letter_runs.hpp\"\n\nnamespace vexlora {\n\n");
-    std::fprintf(runs, "const std::array<LetterRuns, kLanguageCount> kLetterRuns = {{\n");
-    for (const auto& [name, counts] : languages)
-        printRuns(runs, name, counts);
-    std::fprintf(runs, "}};\n\n} // namespace vexlora\n");
-    const bool written = std::fclose(pairs) == 0 && std::fclose(runs) == 0;
+    std::fprintf(runs, "const std::array<RunFilter, kLanguageCount> kFourLetterRuns = {\n");
+    for (const auto& [name, counts] : languages) {
+        std::fprintf(runs, "    // %s\n", name.c_str());
+        printFourLetters(runs, counts.fourLetters);
+    }
+    std::fprintf(runs, "};\n\n} // namespace vexlora\n");
+    std::fprintf(words, "#include \"core/guess/word_chances.hpp\"\n\nnamespace vexlora {\n\n");
+    printWordChances(words, wordChances(languages));
+    std::fprintf(words, "\n} // namespace vexlora\n");
+    const bool written =
+        std::fclose(pairs) == 0 && std::fclose(runs) == 0 && std::fclose(words) == 0;
     if (!written)
         std::fprintf(stderr, "count_letter_pairs: a table was not written whole\n");
     return written ? 0 : 1;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Writes core/guess/letter_pairs_table.cpp and letter_runs_table.cpp from real text in the six
-# languages written in Windows-1251 Cyrillic, unrelated to the text the guess is measured on:
-# the message translations of the Debian packages named below (only those, never whatever else
-# is installed), the Russian Debian FAQ (debian-faq-ru) and, for Belarusian and Macedonian,
-# which have little text there, LibreOffice's translations but those of Calc, Writer and
-# Impress, which bench/guess keeps for measuring. Needs gettext's msgunfmt, debian-faq-ru and
-# libreoffice-l10n-be and -mk.
+# Writes core/guess/letter_pairs_table.cpp, letter_runs_table.cpp and word_chances_table.cpp
+# from real text in the six languages written in Windows-1251 Cyrillic, unrelated to the text
+# the guess is measured on: the message translations of the Debian packages named below (only
+# those, never whatever else is installed), the Russian Debian FAQ (debian-faq-ru) and, for
+# Belarusian and Macedonian, which have little text there, LibreOffice's translations but
+# those of Calc, Writer and Impress, which bench/guess keeps for measuring. Needs gettext's
+# msgunfmt, debian-faq-ru and libreoffice-l10n-be and -mk.
 #   bench/guess/make_letter_pairs.sh BUILD_DIR   (a build made with -DVEXLORA_BENCH=ON)
 set -euo pipefail
 build=${1:?usage: bench/guess/make_letter_pairs.sh BUILD_DIR}
@@ -60,6 +60,7 @@ for entry in "${languages[@]}"; do
 done
 source="the Russian Debian FAQ of debian-faq-ru and these message catalogs of Debian 12,
 $(printf '%s; ' "${counted[@]}")"
-"$build/bench/guess/count_letter_pairs" core/guess/letter_pairs_table.cpp core/guess/letter_runs_table.cpp \
-    "${source%; }" "${args[@]}"
-clang-format -i core/guess/letter_pairs_table.cpp core/guess/letter_runs_table.cpp
+tables=(core/guess/letter_pairs_table.cpp core/guess/letter_runs_table.cpp
+    core/guess/word_chances_table.cpp)
+"$build/bench/guess/count_letter_pairs" "${tables[@]}" "${source%; }" "${args[@]}"
+clang-format -i "${tables[@]}"

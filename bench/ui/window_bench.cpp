@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     const Loaded prose10 = loadFresh(ten, fresh);
     verdict("start to first paint, no file", none.ms, "ms", 80);
     figure("  a bare Qt window with one label, for comparison", started[1].ms, "ms");
-    figure("  the program's own share (the difference)", started[0].ms - started[1].ms, "ms");
+    verdict("  the program's own share (the difference)", started[0].ms - started[1].ms, "ms", 15);
     verdict("load 10 MB of text, fresh process, to content painted", prose10.ms, "ms", 150);
     verdict("peak RSS with 10 MB loaded", prose10.peakMiB, "MiB", 90);
     figure("peak RSS of the idle window", none.peakMiB, "MiB");

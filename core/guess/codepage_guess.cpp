@@ -21,8 +21,11 @@ constexpr std::string_view kWindows1251 = "WINDOWS-1251";
 constexpr double kDetectorMargin = 1.0;
 
 // How much likelier, in nats, a garbling of fewer steps is: a second mistake on top of a
-// first is rarer than the first alone, a save as UTF-8 rarer than a text shown wrong.
-constexpr double kReverseStepPrior = -3;
+// first is rarer than the first alone, a save as UTF-8 rarer than a text shown wrong. A
+// page step costs 2.5, chosen with the words on the bench's samples it does not measure: as
+// many answers there are wrong as at 3 (72 of 75711), 11 rather than 14 of them Windows-1251
+// shown as MacCyrillic and saved.
+constexpr double kReverseStepPrior = -2.5;
 constexpr double kUtf8StepPrior = -3;
 // A character the page of a UTF-8 step lacks cannot have come from a save of text shown
 // in that page.
@@ -35,9 +38,11 @@ constexpr double kLostCharacterPenalty = 30;
 // reads as meant), against 12 at 1; 92% of the right ones still do.
 constexpr double kTemperature = 3.0;
 
-// Candidates whose letter pairs alone fall this far below the best full score are out of
-// the running: the case of their letters only lowers a score, and the starts of words
-// raise it by far less than that for a reading so unnatural.
+// Candidates whose letter pairs alone fall this far below the best score of the letters are
+// out of the running: the case of their letters only lowers a score, and the starts of
+// words and the words of real text raise it by far less than that for a reading so
+// unnatural. The words are left out of the best score, so that a reading of common words
+// cannot put out of the running one that the letters score as well.
 constexpr double kContentionMargin = 40;
 
 // The readings of each page's two tables.
@@ -186,8 +191,9 @@ struct Candidate {
     return candidates;
 }
 
-[[nodiscard]] double best(const LanguageScores& scores) {
-    return *std::max_element(scores.begin(), scores.end());
+[[nodiscard]] std::size_t bestLanguage(const LanguageScores& scores) {
+    return static_cast<std::size_t>(std::max_element(scores.begin(), scores.end()) -
+                                    scores.begin());
 }
 
 // A fingerprint of the text a candidate gives back (FNV-1a), with its top bit clear.
@@ -214,26 +220,29 @@ GarblingGuess guessGarbling(std::string_view bytes, std::string_view detectorPic
     std::vector<Candidate> candidates = candidatesOf(variants);
     for (Candidate& c : candidates) {
         c.pairs = pairScores(c.reading, *c.variant->pairs);
-        c.bound = best(c.pairs) + c.prior;
+        c.bound = c.pairs[bestLanguage(c.pairs)] + c.prior;
         c.score = c.bound;
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
     double top = -std::numeric_limits<double>::infinity();
+    double topLetters = top;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         Candidate& c = candidates[i];
         // Unscored candidates count as texts of their own, apart from every fingerprint.
         c.textId = i | std::uint64_t{1} << 63;
-        if (c.bound < top - kContentionMargin)
+        if (c.bound < topLetters - kContentionMargin)
             continue;
-        const LanguageScores cases = contextScores(c.reading, c.variant->bytes);
+        const ContextScores context = contextScores(c.reading, c.variant->bytes);
         LanguageScores total{};
         for (std::size_t l = 0; l < kLanguageCount; ++l)
-            total[l] = c.pairs[l] + cases[l];
-        c.score = best(total) + c.prior;
+            total[l] = c.pairs[l] + context.letters[l] + context.words[l];
+        const std::size_t language = bestLanguage(total);
+        c.score = total[language] + c.prior;
         c.scored = true;
         c.textId = fingerprint(c);
         top = std::max(top, c.score);
+        topLetters = std::max(topLetters, c.score - context.words[language]);
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
@@ -274,11 +283,11 @@ const GarblingCandidate* closeRival(const GarblingGuess& guess) {
 double naturalTextScore(std::string_view cp1251Text) {
     static const Reading identity = readingOf(identityReading());
     const LanguageScores pairs = pairScores(identity, BytePairs(cp1251Text));
-    const LanguageScores cases = contextScores(identity, cp1251Text);
+    const ContextScores context = contextScores(identity, cp1251Text);
     LanguageScores total{};
     for (std::size_t l = 0; l < kLanguageCount; ++l)
-        total[l] = pairs[l] + cases[l];
-    return best(total);
+        total[l] = pairs[l] + context.letters[l] + context.words[l];
+    return total[bestLanguage(total)];
 }
 
 bool isUtf8Text(std::string_view bytes) {

@@ -1,7 +1,6 @@
 #pragma once
-// Which runs of letters real text in each language holds: four letters in a row, and whole
-// words. Pairs of letters cannot tell "Число" from "Дисло" or "Если" from "Йсли"; runs seen
-// in real text can.
+// Which runs of four letters real text in each language holds. Pairs of letters cannot tell
+// "Если" from "Йсли"; runs seen in real text can.
 
 #include "core/guess/letter_pairs.hpp"
 
@@ -12,7 +11,7 @@ namespace vexlora {
 
 // A set of runs of letter classes as a Bloom filter of 2^16 bits, two bits a run: it never
 // misses a run it holds, and takes some runs it lacks for ones it holds, by how many it holds
-// from 1 in 250 (Macedonian words) to 1 in 5 (Ukrainian words).
+// from 1 in 90 (Macedonian) to 1 in 7 (Ukrainian).
 class RunFilter {
   public:
     using Bits = std::array<std::uint64_t, (std::size_t{1} << 16) / 64>;
@@ -37,13 +36,7 @@ class RunFilter {
     Bits bits_{};
 };
 
-// The hash of a run of letter classes, built one class at a time from kRunStart.
-inline constexpr std::uint32_t kRunStart = 2166136261u;
-[[nodiscard]] constexpr std::uint32_t runWith(std::uint32_t run, LetterPairClass next) {
-    return (run ^ next) * 16777619u;
-}
-// Spreads a word's hash from runWith, or four letter classes packed a byte each, over the
-// bits of a filter.
+// Spreads four letter classes packed a byte each over the bits of a filter.
 [[nodiscard]] constexpr std::uint32_t filterHash(std::uint32_t run) {
     run ^= run >> 16;
     run *= 0x85EBCA6Bu;
@@ -52,14 +45,7 @@ inline constexpr std::uint32_t kRunStart = 2166136261u;
     return run ^ run >> 16;
 }
 
-struct LetterRuns {
-    // Four letters in a row, seen three times or more.
-    RunFilter fourLetters;
-    // Words (runs of two letters or more between other characters), seen twice or more.
-    RunFilter words;
-};
-
-// In the order of kLanguageModels.
-extern const std::array<LetterRuns, kLanguageCount> kLetterRuns;
+// Four letters in a row seen three times or more, in the order of kLanguageModels.
+extern const std::array<RunFilter, kLanguageCount> kFourLetterRuns;
 
 } // namespace vexlora

@@ -1,7 +1,9 @@
 #include "core/guess/reading_score.hpp"
 
 #include "core/guess/letter_runs.hpp"
+#include "core/guess/word_chances.hpp"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -11,50 +13,122 @@ namespace {
 // The tables hold 8 times the natural logarithm.
 constexpr double kNatsPerUnit = 1.0 / 8;
 
-// What a run of letters real text lacks costs, in nats: four letters in a row never seen
-// there, and a word never seen there. Costs only, never gains, so that the letter pairs
-// still bound a reading's score from above. Chosen on the bench's samples it does not
-// measure: with them, 77 of 75711 answers there are wrong against 96 without, 15 rather than
-// 34 of them Windows-1251 shown as MacCyrillic and saved, where only capitals differ.
+// What four letters in a row that real text lacks cost, in nats. A cost, never a gain, so
+// that the letter pairs with it still bound a reading's score from above; 3 and 4, tried on
+// the bench's samples it does not measure, got more of them wrong.
 constexpr double kUnseenFourLetters = -2.0;
-constexpr double kUnknownWord = -1.0;
 
-// Counts, in each language, the runs of letters of a text that real text lacks, one letter
-// class at a time.
+// The share of a word's chance that comes from the chances of the words of real text: a word
+// has kWordWeight times its chance there plus the rest times the chance its letter pairs give
+// it, so that a word real text lacks keeps nearly all of what its letters give. Chosen on
+// the bench's samples it does not measure: from 0.001 to 0.03, 71 to 73 of their 75711
+// answers are wrong, against 77 with a cost for each word the catalogs lack instead; at
+// 0.5, 76, as a word the catalogs hold, if rare in text ("ы"), then outweighs a common one
+// that the letters explain well ("я").
+constexpr double kWordWeight = 0.01;
+
+// What the letter pairs give a word, in each language, for its first letter after a space
+// among the letters that could start it, and for a character other than a letter after its
+// last.
+struct WordEnds {
+    std::array<std::array<double, kLetterClassCount>, kLanguageCount> first;
+    std::array<std::array<double, kLetterClassCount>, kLanguageCount> last;
+};
+
+[[nodiscard]] const WordEnds& wordEnds() {
+    static const WordEnds ends = [] {
+        WordEnds e{};
+        for (std::size_t l = 0; l < kLanguageCount; ++l) {
+            const auto& pairs = kLanguageModels[l].pairs;
+            double letters = 0;
+            for (int c = 0; c < kLetterClassCount; ++c)
+                letters += std::exp(pairs[kSpaceClass][c] * kNatsPerUnit);
+            for (int c = 0; c < kLetterClassCount; ++c) {
+                e.first[l][c] = pairs[kSpaceClass][c] * kNatsPerUnit - std::log(letters);
+                double others = 0;
+                for (int next = kLetterClassCount; next < kLetterPairClassCount; ++next)
+                    others += std::exp(pairs[c][next] * kNatsPerUnit);
+                e.last[l][c] = std::log(others);
+            }
+        }
+        return e;
+    }();
+    return ends;
+}
+
+// Scores, in each language, the runs of letters of a text one letter class at a time: four
+// letters in a row that real text lacks cost kUnseenFourLetters, and each word has the chance
+// of kWordWeight in place of what its letter pairs alone give it.
 class RunCounter {
   public:
-    void add(LetterPairClass letterClass) {
+    // `afterWordStart`: the letter before is the first of a word, and the letter pairs
+    // scored this one by LanguageModel::wordStarts.
+    void add(LetterPairClass letterClass, bool afterWordStart) {
         if (letterClass >= kLetterClassCount) {
+            // A character Windows-1251 lacks may be a letter, and a sign such as "¤" right
+            // after letters is more often one shown wrong than the end of a word: the letters
+            // on either side of it are no word of their own, lest "потребителски¤" read
+            // better than "потребителския" for holding a word of the catalogs.
+            const bool cuts = letterClass == kLackingClass || letterClass == kSymbolClass;
+            cut_ = cut_ || cuts;
             endWord();
+            cut_ = cuts;
             return;
         }
+        if (length_ == 0) {
+            first_ = letterClass;
+        } else {
+            for (std::size_t l = 0; l < kLanguageCount; ++l) {
+                const LanguageModel& model = kLanguageModels[l];
+                wordLetters_[l] += afterWordStart ? model.wordStarts[last_][letterClass]
+                                                  : model.pairs[last_][letterClass];
+            }
+        }
+        last_ = letterClass;
         lastFour_ = lastFour_ << 8 | letterClass;
-        word_ = runWith(word_, letterClass);
+        word_ = wordWith(word_, letterClass);
         if (++length_ < 4)
             return;
         const std::uint32_t four = filterHash(lastFour_);
         for (std::size_t l = 0; l < kLanguageCount; ++l)
-            unseenFour_[l] += !kLetterRuns[l].fourLetters.contains(four);
+            unseenFour_[l] += !kFourLetterRuns[l].contains(four);
     }
     void endWord() {
-        if (length_ >= 2) {
-            const std::uint32_t word = filterHash(word_);
-            for (std::size_t l = 0; l < kLanguageCount; ++l)
-                unknownWords_[l] += !kLetterRuns[l].words.contains(word);
+        if (length_ > 0) {
+            const WordEnds& ends = wordEnds();
+            static const double unknown = std::log(1 - kWordWeight);
+            for (std::size_t l = 0; l < kLanguageCount; ++l) {
+                const std::optional<double> chance =
+                    cut_ ? std::nullopt : kWordChances.logChance(l, word_);
+                if (!chance) {
+                    words_[l] += unknown;
+                    continue;
+                }
+                const double letters =
+                    ends.first[l][first_] + wordLetters_[l] * kNatsPerUnit + ends.last[l][last_];
+                words_[l] += std::log(1 - kWordWeight + kWordWeight * std::exp(*chance - letters));
+            }
         }
-        word_ = kRunStart;
+        word_ = kWordStart;
         length_ = 0;
+        cut_ = false;
+        wordLetters_ = {};
     }
-    [[nodiscard]] double score(std::size_t language) const {
-        return unseenFour_[language] * kUnseenFourLetters + unknownWords_[language] * kUnknownWord;
+    [[nodiscard]] double letterScore(std::size_t language) const {
+        return unseenFour_[language] * kUnseenFourLetters;
     }
+    [[nodiscard]] double wordScore(std::size_t language) const { return words_[language]; }
 
   private:
     std::uint32_t lastFour_ = 0;
-    std::uint32_t word_ = kRunStart;
+    std::uint32_t word_ = kWordStart;
     int length_ = 0;
+    bool cut_ = false;
+    LetterPairClass first_ = kSpaceClass;
+    LetterPairClass last_ = kSpaceClass;
+    std::array<std::int32_t, kLanguageCount> wordLetters_{};
     std::array<std::int32_t, kLanguageCount> unseenFour_{};
-    std::array<std::int32_t, kLanguageCount> unknownWords_{};
+    LanguageScores words_{};
 };
 
 } // namespace
@@ -117,7 +191,7 @@ LanguageScores pairScores(const Reading& reading, const BytePairs& pairs) {
     return scores;
 }
 
-LanguageScores contextScores(const Reading& reading, std::string_view bytes) {
+ContextScores contextScores(const Reading& reading, std::string_view bytes) {
     // How often a letter of each case stood in each context, and each class followed a
     // letter that starts a word, then scored per language.
     std::array<std::array<std::int64_t, 2>, kCaseContextCount> cases{};
@@ -129,7 +203,7 @@ LanguageScores contextScores(const Reading& reading, std::string_view bytes) {
         const auto byte = static_cast<unsigned char>(c);
         const CaseRole role = reading.roles[byte];
         const LetterPairClass letterClass = reading.classes[byte];
-        runs.add(letterClass);
+        runs.add(letterClass, wordStart >= 0);
         if (wordStart >= 0)
             ++afterWordStarts[static_cast<std::size_t>(wordStart * kLetterPairClassCount +
                                                        letterClass)];
@@ -139,7 +213,7 @@ LanguageScores contextScores(const Reading& reading, std::string_view bytes) {
         context = nextCaseContext(context, role);
     }
     runs.endWord();
-    LanguageScores scores{};
+    ContextScores scores{};
     for (std::size_t l = 0; l < kLanguageCount; ++l) {
         const LanguageModel& model = kLanguageModels[l];
         std::int64_t total = 0;
@@ -153,7 +227,8 @@ LanguageScores contextScores(const Reading& reading, std::string_view bytes) {
                     total += n * (model.wordStarts[first][next] - model.pairs[first][next]);
             }
         }
-        scores[l] = static_cast<double>(total) * kNatsPerUnit + runs.score(l);
+        scores.letters[l] = static_cast<double>(total) * kNatsPerUnit + runs.letterScore(l);
+        scores.words[l] = runs.wordScore(l);
     }
     return scores;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // How natural a text reads through a candidate repair, in each language: the letter pairs
-// and the case of the letters, scored by kLanguageModels, and the runs of letters, by
-// kLetterRuns.
+// and the case of the letters, scored by kLanguageModels, the runs of four letters, by
+// kFourLetterRuns, and the words, by kWordChances.
 
 #include "core/guess/letter_pairs.hpp"
 
@@ -53,8 +53,16 @@ using LanguageScores = std::array<double, kLanguageCount>;
 
 // The letter pairs and symbols of a text, from its byte pairs.
 [[nodiscard]] LanguageScores pairScores(const Reading& reading, const BytePairs& pairs);
-// The case of each letter where it stands, the letter after one that starts a word, and the
-// runs of four letters and the words real text lacks (kLetterRuns), walking the text.
-[[nodiscard]] LanguageScores contextScores(const Reading& reading, std::string_view bytes);
+struct ContextScores {
+    // The case of each letter where it stands, the letter after one that starts a word, and
+    // the runs of four letters real text lacks (kFourLetterRuns): costs only, so that the
+    // letter pairs with these bound a reading's score from above.
+    LanguageScores letters;
+    // What the chances of the words of real text (kWordChances) change in that.
+    LanguageScores words;
+};
+
+// The scores of a text that walking it gives.
+[[nodiscard]] ContextScores contextScores(const Reading& reading, std::string_view bytes);
 
 } // namespace vexlora

@@ -446,19 +446,22 @@ TEST_F(RecodeCli, WaitsForTheWriterOfAFifo) {
 TEST_F(RecodeCli, EndsBySigpipeWhenTheReaderGoesAway) {
     writeFile(path("big"), std::string(8 << 20, 'x'));
     const auto ignoreSigpipe = [] { ::signal(SIGPIPE, SIG_IGN); };
+    const std::string brokenPipe = "vexlora-recode: write error: Broken pipe\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
         bool readFirst;
         bool ignored; // SIGPIPE ignored by whoever started the recoder
         int status;
+        std::string err;
     } cases[] = {
-        {"reader gone before the start", {"big"}, false, false, 1000 + SIGPIPE},
-        {"reader leaves after a little", {"big"}, true, false, 1000 + SIGPIPE},
-        {"the help to no reader", {"--help"}, false, false, 1000 + SIGPIPE},
-        // Then the failed write says the same, as quietly.
-        {"SIGPIPE ignored, reader gone", {"big"}, false, true, 1},
-        {"SIGPIPE ignored, reader leaves", {"big"}, true, true, 1},
+        {"reader gone before the start", {"big"}, false, false, 1000 + SIGPIPE, ""},
+        {"reader leaves after a little", {"big"}, true, false, 1000 + SIGPIPE, ""},
+        {"the help to no reader", {"--help"}, false, false, 1000 + SIGPIPE, ""},
+        // Then the failed write is reported as any other.
+        {"SIGPIPE ignored, reader gone", {"big"}, false, true, 1, brokenPipe},
+        {"SIGPIPE ignored, reader leaves", {"big"}, true, true, 1, brokenPipe},
+        {"SIGPIPE ignored, the help to no reader", {"--help"}, false, true, 1, brokenPipe},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,7 +482,7 @@ TEST_F(RecodeCli, EndsBySigpipeWhenTheReaderGoesAway) {
             },
             c.ignored ? std::function<void()>(ignoreSigpipe) : std::function<void()>());
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

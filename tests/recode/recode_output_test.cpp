@@ -1,13 +1,19 @@
-// Where vexlora-recode writes: descriptors it was given by name.
+// Where vexlora-recode writes: descriptors it was given by name, and pipes
+// whose reader went away.
 
 #include "core/files/charset.hpp"
 #include "recode_cli_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -105,6 +111,75 @@ TEST_F(RecodeCli, RefusesADescriptorOpenOnlyForReading) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vexlora-recode: /dev/stdin: Bad file descriptor\n");
     EXPECT_EQ(readFile(io_ + "/stdin"), "kept");
+}
+
+TEST_F(RecodeCli, RefusesADescriptorItWasNotGivenThoughAnInputTookItsNumber) {
+    writeFile(path("small.txt"), "text");
+    const struct {
+        std::vector<std::string> args;
+        int closed; // the descriptor the recoder starts without
+    } cases[] = {
+        {{"-o", "/dev/fd/3", "small.txt"}, 3},
+        {{"-o", "/proc/self/fd/3", "small.txt", "small.txt"}, 3},
+        {{"-o", "/dev/stdout", "small.txt"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome r = run(c.args, {}, -1, {}, [&] { ::close(c.closed); });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vexlora-recode: " + c.args[1] + ": Bad file descriptor\n");
+        EXPECT_EQ(readFile(path("small.txt")), "text");
+    }
+}
+
+TEST_F(RecodeCli, ReportsAFileWhoseReaderWentAwayButEndsBySigpipeOnStandardOutput) {
+    writeFile(path("big"), std::string(8 << 20, 'x'));
+    const struct {
+        std::vector<std::string> args;
+        int descriptor; // where the recoder holds the pipe nobody reads
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"-o", "/dev/fd/5", "big"}, 5, 1, "vexlora-recode: /dev/fd/5: Broken pipe\n"},
+        {{"--save-charset", "/dev/fd/5", "-o", "/dev/null", "big"},
+         5,
+         1,
+         "vexlora-recode: /dev/fd/5: Broken pipe\n"},
+        {{"-o", "/dev/stdout", "big"}, 1, 1000 + SIGPIPE, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        int pipeFds[2];
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        ::close(pipeFds[0]);
+        const int writeEnd = pipeFds[1];
+        const Outcome r = run(
+            c.args, {}, c.descriptor == 1 ? writeEnd : -1, [&] { ::close(writeEnd); },
+            [&] {
+                if (c.descriptor != 1 && ::dup2(writeEnd, c.descriptor) == c.descriptor)
+                    ::fcntl(c.descriptor, F_SETFD, 0);
+            });
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(RecodeCli, ReportsAFifoWhoseReaderLeavesAfterALittle) {
+    writeFile(path("big"), std::string(8 << 20, 'x'));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    // Held open from the start, so that the recoder finds a reader; read once
+    // the first bytes come, then left.
+    const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const Outcome r = run({"-o", "fifo", "big"}, {}, -1, [&] {
+        pollfd some{reader, POLLIN, 0};
+        EXPECT_EQ(::poll(&some, 1, 30'000), 1) << "nothing came into the fifo";
+        char bytes[100];
+        EXPECT_GT(::read(reader, bytes, sizeof bytes), 0);
+        ::close(reader);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vexlora-recode: fifo: Broken pipe\n");
 }
 
 TEST_F(RecodeCli, RefusesToSaveATableACharsetFileWouldNotGiveBack) {

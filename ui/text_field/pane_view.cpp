@@ -1,6 +1,7 @@
 #include "ui/text_field/pane_view.hpp"
 
 #include "ui/text_field/ansi_qstring.hpp"
+#include "ui/text_field/banded_scroll_bars.hpp"
 #include "ui/text_field/text_accessible.hpp"
 
 #include <QAccessible>
@@ -31,6 +32,7 @@ PaneView::PaneView(QWidget* parent)
     // Both scroll bars always show, so the text area keeps its size whatever the text.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    drawScrollBarsInBands(*this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);

@@ -126,6 +126,22 @@ TEST(CodePageGuess, CapitalsTellWindows1251FromMacCyrillic) {
     }
 }
 
+// Windows-1251 text shown as MacCyrillic and saved gives back the small letters as they
+// were and the capitals as others: where a word's first letter is the one capital, the
+// word the catalogs hold tells the repair from MacCyrillic read as Windows-1251 ("Дисло",
+// "Сормат"), which the letters alone take it for.
+TEST(CodePageGuess, CommonWordsTellTheCapitalATextStartsWith) {
+    for (const char* text : {"Число строк в таблице.", "Формат даты и времени."}) {
+        SCOPED_TRACE(text);
+        const std::string cp1251 = encoded(text, "WINDOWS-1251");
+        const std::string bytes = encoded(decoded(cp1251, "MACCYRILLIC"), "WINDOWS-1251");
+        const GarblingGuess guess = guessGarbling(bytes);
+        ASSERT_EQ(guess.outcome, GarblingGuess::Outcome::Guessed);
+        EXPECT_EQ(repaired(bytes, guess.ranked[0].garbling), cp1251)
+            << "guessed " << describeGarbling(guess.ranked[0].garbling);
+    }
+}
+
 TEST(CodePageGuess, SaysSoWhenThereIsNothingToGuess) {
     const struct {
         const char* what;
