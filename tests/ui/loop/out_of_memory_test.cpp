@@ -11,8 +11,6 @@
 #include "ui/text_field/line_field.hpp"
 
 #include "core/decode/decode.hpp"
-#include "ui/text_field/ansi_qstring.hpp"
-#include "ui/text_field/clipboard_bytes.hpp"
 
 #include <QApplication>
 #include <QClipboard>
