@@ -20,6 +20,9 @@ class ScriptedDialogs : public Dialogs {
 
     void showMessage(const QString& title, const QString& text) override {
         messages.push_back({title, text});
+        // What the window shows behind a real message while the user reads it.
+        if (whileShown)
+            whileShown();
     }
     [[nodiscard]] std::string askSaveFileName() override { return next(saveNames); }
     [[nodiscard]] std::string askOpenFileName() override { return next(openNames); }
@@ -35,6 +38,7 @@ class ScriptedDialogs : public Dialogs {
     std::deque<std::string> openNames;
     std::deque<AnsiText> lineWidths;
     std::function<void()> whileAsking;
+    std::function<void()> whileShown;
 
   private:
     static std::string next(std::deque<std::string>& answers) {

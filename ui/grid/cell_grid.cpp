@@ -27,6 +27,10 @@ constexpr int kCellSize = 20;
 // More bytes than a cell ever shows of its text.
 constexpr std::size_t kShownBytes = 64;
 
+[[nodiscard]] bool holds(const PaneText& text, const AnsiText& cell) {
+    return text.size() == cell.size() && text.bytes().commonPrefix(cell) == cell.size();
+}
+
 } // namespace
 
 QString cellToolTip(int code) {
@@ -68,12 +72,12 @@ int CellGrid::codeAt(QPoint point) const {
 void CellGrid::showCells(const CellTexts& cells) {
     cells_ = &cells;
     update();
-    if (editedCell_ == kNoControl)
-        return;
-    const AnsiText& now = cells[editedCell_];
-    const GapBuffer& shown = editor_->text().bytes();
-    if (shown.size() != now.size() || shown.commonPrefix(now) != now.size())
-        editor_->setBytes(now);
+    // Steps that led to a text the cell no longer has would bring back another.
+    for (int code = 0; code < kCellCount; ++code)
+        if (kept_[code] && !holds(*kept_[code], cells[code]))
+            kept_[code].reset();
+    if (editedCell_ != kNoControl && !holds(editor_->text(), cells[editedCell_]))
+        editor_->setBytes(cells[editedCell_]);
 }
 
 AnsiText CellGrid::text(int code) const {
@@ -98,16 +102,18 @@ void CellGrid::highlight(int code) {
 LineField* CellGrid::editorAt(int code) {
     if (code == editedCell_)
         return editor_;
+    PaneText next;
     try {
-        AnsiText bytes = modelText(code);
-        if (editor_->hasFocus())
-            editor_->clearFocus();
-        // The copy is moved in: a huge entry is copied once.
-        editor_->setBytes(std::move(bytes));
+        next = textFor(code);
     } catch (const std::bad_alloc&) {
         emit editor_->outOfMemory();
         return editor_;
     }
+    if (editor_->hasFocus())
+        editor_->clearFocus();
+    PaneText leftText = editor_->exchangeText(std::move(next));
+    if (editedCell_ != kNoControl && (leftText.canUndo() || leftText.canRedo()))
+        kept_[editedCell_] = std::move(leftText);
     const int left = std::exchange(editedCell_, code);
     editor_->setGeometry(cellRect(code));
     editor_->setToolTip(cellToolTip(code));
@@ -118,6 +124,15 @@ LineField* CellGrid::editorAt(int code) {
     if (left != kNoControl)
         update(rectInGrid(left));
     return editor_;
+}
+
+PaneText CellGrid::textFor(int code) {
+    std::optional<PaneText> kept = std::exchange(kept_[code], std::nullopt);
+    // Steps replayed on other bytes than their own would reach outside them.
+    if (kept && holds(*kept, modelText(code)))
+        return std::move(*kept);
+    // The copy is moved in: a huge entry is copied once.
+    return LineField::textOf(modelText(code));
 }
 
 const AnsiText& CellGrid::modelText(int code) const {

@@ -35,7 +35,7 @@ class CellGrid : public QWidget {
 
     // Draws the cells from `cells`, which are kept by reference: they stay until
     // the grid goes or is given others. The editor takes its cell's text when it
-    // differs; raises no notification.
+    // differs; raises no notification. A cell whose text changed loses its history.
     void showCells(const CellTexts& cells);
     // The text of a cell: the editor's while it is on the cell, without NUL.
     [[nodiscard]] AnsiText text(int code) const;
@@ -45,8 +45,10 @@ class CellGrid : public QWidget {
     void highlight(int code);
 
     // The editor, on cell `code`. An editor with the focus on another cell gives
-    // the focus up before it moves. When the cell's text cannot be copied for lack
-    // of memory it stays where it was, and says so.
+    // the focus up before it moves. The cell it leaves keeps its text with its
+    // history, to be undone when the editor comes back, until the program gives the
+    // cell another text. When the cell's text cannot be copied for lack of memory
+    // the editor stays where it was, and says so.
     [[nodiscard]] LineField* editorAt(int code);
     [[nodiscard]] LineField* editor() const { return editor_; }
     // The cell the editor is on, kNoControl before its first use.
@@ -72,8 +74,15 @@ class CellGrid : public QWidget {
     // The moves and the release of a press on a cell follow it to the editor.
     void forward(QMouseEvent* event);
 
+    // The editor's text for cell `code`: the one it left there while that still
+    // holds the cell's text, else the cell's text without history.
+    [[nodiscard]] PaneText textFor(int code);
+
     const CellTexts* cells_ = nullptr;
     LineField* editor_;
+    // The texts the editor left on cells with steps to undo or redo. Kept in place,
+    // so that leaving a cell cannot fail for lack of memory.
+    std::array<std::optional<PaneText>, kCellCount> kept_;
     int editedCell_ = kNoControl;
     EditorPlaced placed_;
     // The grid's font as drawn, made at the first paint after the font is set.

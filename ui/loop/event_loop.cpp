@@ -68,16 +68,15 @@ void dispatchEvent(AppState& app, const Event& event, bool escapePressed) {
     case EventKind::CloseRequest:
         app.quit = true;
         break;
-    case EventKind::WidthChange: {
-        const QString title = app.window.windowTitle();
-        app.window.setWindowTitleWidth(event.width);
-        if (!app.session.widthChanged(event.width)) {
-            showOutOfMemory(app.dialogs);
+    case EventKind::WidthChange:
+        if (app.session.widthChanged(event.width)) {
+            app.window.setWindowTitleWidth(event.width);
+        } else {
+            // The message comes over a window that shows the width still in force.
             app.window.setSliderPosition(app.session.width());
-            app.window.setWindowTitle(title);
+            showOutOfMemory(app.dialogs);
         }
         break;
-    }
     case EventKind::InputEdit:
         // The session takes back an edit whose output cannot be made.
         if (!app.session.inputEdited(event.edit))

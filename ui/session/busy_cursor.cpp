@@ -5,10 +5,15 @@
 
 namespace vexlora::ui {
 
-BusyCursor::BusyCursor(std::size_t bytes)
-    : shown_(bytes >= kLongWork && QGuiApplication::instance() != nullptr) {
-    if (shown_)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+BusyCursor::BusyCursor(std::size_t bytes) {
+    cover(bytes);
+}
+
+void BusyCursor::cover(std::size_t bytes) {
+    if (shown_ || bytes < kLongWork || QGuiApplication::instance() == nullptr)
+        return;
+    shown_ = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 BusyCursor::~BusyCursor() {

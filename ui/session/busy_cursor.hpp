@@ -17,10 +17,13 @@ class BusyCursor {
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
+    // The work turned out to reach `bytes` as well (an output whose size the first
+    // steps told): the cursor shows from now on where that is long.
+    void cover(std::size_t bytes);
     [[nodiscard]] bool shown() const { return shown_; }
 
   private:
-    bool shown_;
+    bool shown_ = false;
 };
 
 } // namespace vexlora::ui

@@ -105,11 +105,15 @@ bool Session::refresh() {
 }
 
 void Session::makeOutput() {
-    const BusyCursor busy(input_.text().size());
+    // Counting and decoding read the whole input, and decoding writes the whole output,
+    // however much longer the entries make it.
+    BusyCursor busy(input_.text().size());
     countInput();
     const std::uint64_t content = counts_.decodedSize();
     const auto width = static_cast<std::size_t>(width_);
-    output_.makeRoom(0, cutSize(content, width) + kDecodeSlack, decodedBreaks());
+    const std::size_t size = cutSize(content, width);
+    busy.cover(size);
+    output_.makeRoom(0, size + kDecodeSlack, decodedBreaks());
     const GapBuffer& input = input_.text().bytes();
     output_.rewriteTail(0, width, [&](TextMemory& text) {
         decodeText(table_, input.front(), input.back(), text);
@@ -157,6 +161,7 @@ void Session::spliceOutput(const TextEdit& edit) {
     const std::uint64_t end =
         counts_.decodedOffset(input.front(), input.back(), edit.pos + edit.inserted);
     const std::uint64_t removed = made_->content - (counts_.decodedSize() - end) - at;
+    BusyCursor busy(end - at);
     requireRoom(end - at);
     TextMemory decoded;
     const auto [front, back] = piecesOf(input, edit.pos, edit.pos + edit.inserted);
@@ -167,8 +172,9 @@ void Session::spliceOutput(const TextEdit& edit) {
     } else {
         const auto width = static_cast<std::size_t>(width_);
         const std::size_t from = pieceStart(at, width);
-        const BusyCursor busy(output_.text().size() - std::min(from, output_.text().size()));
-        output_.makeRoom(from, cutSize(counts_.decodedSize(), width), decodedBreaks());
+        const std::size_t size = cutSize(counts_.decodedSize(), width);
+        busy.cover(size - std::min(from, size));
+        output_.makeRoom(from, size, decodedBreaks());
         output_.rewriteTail(
             from, width, [&](TextMemory& text) { spliceInPlace(text, width, at, removed, bytes); });
     }
@@ -196,10 +202,12 @@ bool Session::widthChanged(int width) {
     }
     // The output's bytes stay what they are; only where they are cut moves.
     return tried([&] {
-        const BusyCursor busy(output_.text().size());
-        countInput();
         const auto newWidth = static_cast<std::size_t>(width);
-        output_.makeRoom(0, cutSize(made_->content, newWidth), decodedBreaks());
+        const std::size_t size = cutSize(made_->content, newWidth);
+        // The output is read as it stands and written at its new size.
+        const BusyCursor busy(std::max(output_.text().size(), size));
+        countInput();
+        output_.makeRoom(0, size, decodedBreaks());
         output_.rewriteTail(0, newWidth, [&](TextMemory& text) {
             recutInPlace(text, static_cast<std::size_t>(width_), newWidth);
         });
@@ -210,7 +218,7 @@ bool Session::widthChanged(int width) {
 
 bool Session::replaceInput(TextMemory text) {
     return tried([&] {
-        const BusyCursor busy(text.size());
+        BusyCursor busy(text.size());
         PaneText input;
         input.setText(std::move(text));
         const GapBuffer& bytes = input.bytes();
@@ -219,6 +227,7 @@ bool Session::replaceInput(TextMemory text) {
         const std::uint64_t content = counts.decodedSize();
         const auto width = static_cast<std::size_t>(width_);
         const std::size_t size = cutSize(content, width);
+        busy.cover(size);
         // Room past the end for typing, as the output made in place has.
         const std::size_t capacity = size + kDecodeSlack + GapBuffer::roomToGrow(size);
         requireRoom(capacity);

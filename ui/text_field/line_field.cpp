@@ -39,12 +39,16 @@ const TextCodec& LineField::codec() const {
     return kFieldCodec;
 }
 
-void LineField::setBytes(AnsiText bytes) {
+PaneText LineField::textOf(AnsiText bytes) {
     PaneText text;
     text.setSingleLine(true);
     text.setText(held(std::move(bytes)));
+    return text;
+}
+
+PaneText LineField::exchangeText(PaneText text) {
     controllers_.textWillChange();
-    text_ = std::move(text);
+    std::swap(text_, text);
     // A set text shows from its start, as a narrow cell would otherwise show its end.
     text_.setCaret(0, false);
     preedit_ = {};
@@ -53,6 +57,7 @@ void LineField::setBytes(AnsiText bytes) {
     layOut();
     update();
     announceTextReplaced(this);
+    return text;
 }
 
 void LineField::setHighlighted(bool highlighted) {

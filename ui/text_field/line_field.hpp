@@ -32,7 +32,12 @@ class LineField : public QWidget, public TextView {
     // Replaces the whole text, the caret at its start, no history; raises no
     // notification. Throws (std::bad_alloc, std::length_error) and changes nothing
     // when the text cannot be held.
-    void setBytes(AnsiText bytes);
+    void setBytes(AnsiText bytes) { (void)exchangeText(textOf(std::move(bytes))); }
+    // A field's text of `bytes`, with no history. Throws as setBytes does.
+    [[nodiscard]] static PaneText textOf(AnsiText bytes);
+    // Shows `text` instead, with its history, the caret at its start, and gives back
+    // the text it had; raises no notification.
+    [[nodiscard]] PaneText exchangeText(PaneText text);
     // White on blue, the colours of the cell of the byte at the input caret.
     void setHighlighted(bool highlighted);
     // The font the text is drawn in: the field's own, narrowed for a short entry

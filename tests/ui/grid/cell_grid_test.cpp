@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 
@@ -78,6 +79,18 @@ class CellGridTest : public QObject {
         const QPoint at = grid()->mapFrom(area(), onArea);
         QMouseEvent event(type, at, grid()->mapToGlobal(at), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(grid(), &event);
+    }
+
+    // Clicks cell `code`, ends its line and types `typed` there.
+    void typeAtEnd(int code, const char* typed) {
+        const QPoint at = centreOf(code);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+        QTest::keyClick(f_->cell(code), Qt::Key_End);
+        QTest::keyClicks(f_->cell(code), typed);
+    }
+    [[nodiscard]] const AnsiText& entry(int code) {
+        return f_->app().session.table().entries[static_cast<std::size_t>(code)];
     }
 
   private slots:
@@ -261,6 +274,54 @@ class CellGridTest : public QObject {
         QCOMPARE(f_->cell(65)->text().selectedText(), AnsiText("A"));
         QTest::keyClick(f_->cell(65), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(f_->window.focusedControl(), 64);
+    }
+
+    void aCellKeepsItsUndoWhileTheEditorIsOnAnother() {
+        typeAtEnd(68, "R");
+        QCOMPARE(entry(68), AnsiText("DR"));
+        QTest::keyClick(f_->cell(68), Qt::Key_Tab);
+        QCOMPARE(f_->window.focusedControl(), 69);
+        QTest::keyClick(f_->cell(69), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(f_->window.focusedControl(), 68);
+        QTest::keyClick(f_->cell(68), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(entry(68), AnsiText("D"));
+        QCOMPARE(f_->window.cellText(68), AnsiText("D"));
+        QTest::keyClick(f_->cell(68), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(entry(68), AnsiText("DR"));
+    }
+
+    // A set loaded gives the cell a text of its own: the steps that led to the
+    // text it had are gone, even once a later set gives that text back.
+    void aSetLoadedEndsTheHistoryOfTheCellsItChanges_data() {
+        QTest::addColumn<bool>("editorAway");
+        QTest::newRow("the editor on another cell") << true;
+        QTest::newRow("the editor on the cell") << false;
+    }
+    void aSetLoadedEndsTheHistoryOfTheCellsItChanges() {
+        QFETCH(bool, editorAway);
+        QTemporaryDir dir;
+        const auto path = [&dir](const char* name) { return dir.filePath(name).toStdString(); };
+        QFile other(dir.filePath("other.charset"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("068=Q\r\n");
+        other.close();
+        typeAtEnd(68, "R");
+        f_->dialogs.saveNames.push_back(path("mine.charset"));
+        f_->command(CommandId::SaveCharset);
+        if (editorAway)
+            QTest::keyClick(f_->cell(68), Qt::Key_Tab);
+        f_->dialogs.openNames.push_back(path("other.charset"));
+        f_->command(CommandId::OpenCharset);
+        QCOMPARE(f_->window.cellText(68), AnsiText("Q"));
+        f_->dialogs.openNames.push_back(path("mine.charset"));
+        f_->command(CommandId::OpenCharset);
+        QCOMPARE(f_->window.cellText(68), AnsiText("DR"));
+        QVERIFY(f_->dialogs.messages.empty());
+        LineField* cell = f_->cell(68);
+        cell->setFocus();
+        QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(entry(68), AnsiText("DR"));
+        QCOMPARE(f_->window.cellText(68), AnsiText("DR"));
     }
 
     void aPasteIntoACellKeepsItsFirstLineSoTheSavedTableReadsBack() {

@@ -11,8 +11,6 @@
 #include "ui/text_field/line_field.hpp"
 
 #include "core/decode/decode.hpp"
-#include "ui/text_field/ansi_qstring.hpp"
-#include "ui/text_field/clipboard_bytes.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -138,7 +136,7 @@ class OutOfMemoryTest : public QObject {
         QCOMPARE(f.window.outputText(), AnsiText(kMiB, 'k'));
     }
 
-    void aWidthWhoseOutputWouldNotFitIsRefusedAndTheSliderGoesBack() {
+    void aWidthWhoseOutputWouldNotFitIsRefusedAndTheWindowKeepsShowingTheOldOne() {
         ProgramFixture f;
         const AnsiText large(48 * kMiB, 'w');
         f.window.setInputText(large);
@@ -147,10 +145,18 @@ class OutOfMemoryTest : public QObject {
         const AnsiText cut = wrapLines(large, 5);
         QCOMPARE(f.window.outputText(), cut);
         // Width 1 would triple the output: 144 MiB.
+        QString titleBehindTheMessage;
+        int sliderBehindTheMessage = -1;
+        f.dialogs.whileShown = [&] {
+            titleBehindTheMessage = f.window.windowTitle();
+            sliderBehindTheMessage = f.slider()->value();
+        };
         {
             const AddressSpaceBound bound(100 * kMiB);
             f.slider()->setValue(1);
         }
+        QCOMPARE(titleBehindTheMessage, QStringLiteral("Vexlora 1.3, w:5"));
+        QCOMPARE(sliderBehindTheMessage, 5);
         QCOMPARE(f.dialogs.messages.size(), std::size_t{1});
         QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("Недостаточно памяти"));
         QCOMPARE(f.slider()->value(), 5);

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace vexlora;
 using namespace vexlora::ui;
 
@@ -157,10 +159,13 @@ class SessionTest : public QObject {
 
     void theBusyCursorShowsWhileLongWorkRuns() {
         {
-            const BusyCursor quick(kLongWork - 1);
+            BusyCursor quick(kLongWork - 1);
+            QVERIFY(!quick.shown());
             QVERIFY(QGuiApplication::overrideCursor() == nullptr);
             const BusyCursor outer(kLongWork);
-            const BusyCursor inner(kLongWork);
+            QVERIFY(outer.shown());
+            quick.cover(kLongWork);
+            QVERIFY(quick.shown());
             QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         }
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -174,6 +179,45 @@ class SessionTest : public QObject {
         QVERIFY(session_->replaceInput(lines));
         QVERIFY(session_->replaceInput("short\r\ntext"));
         QCOMPARE(busy, (std::vector<bool>{true, false}));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // The work is as long as the output it writes, which a long entry makes of a few bytes.
+    void aShortInputWhoseOutputIsLongShowsTheBusyCursor_data() {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("a cell edit") << "cell";
+        QTest::newRow("a load") << "load";
+        QTest::newRow("a paste into the input") << "paste";
+        QTest::newRow("a narrower width") << "width";
+    }
+    void aShortInputWhoseOutputIsLongShowsTheBusyCursor() {
+        QFETCH(QString, work);
+        constexpr std::size_t kShort = 16;
+        AnsiText lines;
+        while (lines.size() * kShort < kLongWork)
+            lines += AnsiText(1022, 'x') + "\r\n";
+        if (work == "load" || work == "paste")
+            QVERIFY(session_->cellEdited('a', lines));
+        if (work != "load")
+            QVERIFY(session_->replaceInput(work == "width" ? AnsiText(kLongWork / 2, 'a')
+                                                           : AnsiText(kShort, 'a')));
+        // Seen from within the work: the output's scroll bar learns its lines.
+        std::vector<bool> busy;
+        connect(output_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                [&busy] { busy.push_back(QGuiApplication::overrideCursor() != nullptr); });
+        if (work == "cell") {
+            QVERIFY(session_->cellEdited('a', lines));
+        } else if (work == "load") {
+            QVERIFY(session_->replaceInput(AnsiText(kShort, 'a')));
+        } else if (work == "paste") {
+            input_->setCaret(kShort);
+            input_->insertText(QString(kShort, u'a'));
+        } else {
+            QVERIFY(session_->widthChanged(1));
+        }
+        QVERIFY(output_->text().size() >= kLongWork);
+        QVERIFY(!busy.empty());
+        QVERIFY(std::ranges::all_of(busy, [](bool shown) { return shown; }));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
