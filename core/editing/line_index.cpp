@@ -26,7 +26,7 @@ void LineIndex::rebuild(const GapBuffer& text, std::size_t wrapWidth) {
 
 std::size_t LineIndex::longestLine(std::size_t textSize) const {
     if (period_ != 0)
-        return std::min(textSize, period_);
+        return std::min(textSize, period_ - 2);
     std::size_t longest = 0;
     for (std::size_t line = 1; line < starts_.size(); ++line)
         longest = std::max<std::size_t>(longest, entry(line) - entry(line - 1));

@@ -117,7 +117,8 @@ class PaneText {
     // The same from `from`, standing at `fromColumn`, up to `end` at most.
     [[nodiscard]] std::size_t positionAtColumn(std::size_t from, std::size_t fromColumn,
                                                std::size_t end, std::size_t column) const;
-    // At least the bytes of the longest line, at most two more.
+    // At least the bytes of the longest line: the width a text was cut at, and in a
+    // text not cut at most two more (its break).
     [[nodiscard]] std::size_t longestLine() const { return lines_.longestLine(size()); }
     // The columns `line` takes on screen.
     [[nodiscard]] std::size_t lineWidth(std::size_t line) const { return columnOf(lineEnd(line)); }

@@ -16,8 +16,9 @@
 namespace vexlora::ui {
 namespace {
 
-// Lines longer than this count as many columns as they have bytes: counting the
-// columns of their TABs would cost more than an edit or a scroll may take.
+// Lines longer than this count as many columns as they have bytes, which their
+// columns never fall short of: counting the columns of their TABs would cost more
+// than an edit or a scroll may take.
 constexpr std::size_t kMeasuredLine = std::size_t{1} << 20;
 constexpr std::size_t kToTheBottom = static_cast<std::size_t>(-1);
 
@@ -149,8 +150,7 @@ void PaneView::setPreedit(Preedit preedit) {
 
 void PaneView::textReplaced() {
     preedit_ = {};
-    widest_ = text_.longestLine();
-    measureLinesInView();
+    measureAnew();
     updateScrollBars();
     viewport()->update();
     announceReplacement();
@@ -194,6 +194,11 @@ void PaneView::measureLines(std::size_t first, std::size_t last) {
         widest_ = widest;
         updateScrollBars();
     }
+}
+
+void PaneView::measureAnew() {
+    widest_ = text_.longestLine();
+    measureLinesInView();
 }
 
 void PaneView::measureLinesInView() {

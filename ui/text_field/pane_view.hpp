@@ -66,8 +66,12 @@ class PaneView : public QAbstractScrollArea, public TextView {
     void announceReplacement();
     // Repaints the rows the selection or the caret left and the ones they reached.
     void updateSelection();
-    // Notes the columns of lines first..last, and of the lines in view.
+    // Notes the columns of lines first..last, where they are wider than any known.
     void measureLines(std::size_t first, std::size_t last);
+    // Forgets the widths known, which a change may have narrowed: the text counts
+    // as wide as its longest line's bytes until its lines are measured, and the
+    // lines in view are.
+    void measureAnew();
 
     PaneText text_;
 
@@ -90,8 +94,8 @@ class PaneView : public QAbstractScrollArea, public TextView {
 
     PaneGlyphs glyphs_;
     // The most columns a line of the text is known to take, for the horizontal scroll
-    // bar. A line takes at least as many columns as it has bytes, which is what the
-    // longest line of a whole new text and lines too long to count stand for.
+    // bar. A line takes at least as many columns as it has bytes (a TAB takes up to
+    // eight): a line not measured yet, or too long to measure, counts its bytes.
     std::size_t widest_ = 0;
     CaretBlink blink_;
     // The lines from the selection's start to its end when they were last painted.

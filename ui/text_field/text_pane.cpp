@@ -39,6 +39,10 @@ TextPane::Place TextPane::placeShown() const {
 }
 
 void TextPane::shownAnew(Place place, std::size_t first, std::size_t last, bool countChanged) {
+    // A rewrite to the bottom, or of the whole text, may have left every line
+    // narrower than the widest before it.
+    if (last == kAllBelow || (first == 0 && last + 1 >= text_.lineCount()))
+        measureAnew();
     // The others are measured as they come into view.
     measureLines(first, std::min(last, first + kMeasuredLines));
     text_.select(0, 0);

@@ -1,5 +1,6 @@
 #include "ui/window/dialogs.hpp"
 
+#include "ui/window/file_dialog_fit.hpp"
 #include "ui/window/fixed_size_hints.hpp"
 #include "ui/window/line_width_prompt.hpp"
 #include "ui/window/main_window.hpp"
@@ -105,6 +106,7 @@ std::string QtDialogs::askFileName(const QString& title, bool saving) {
     const QList<QUrl> places = dialog.sidebarUrls();
     if (!charsetFolder_.isEmpty())
         addSidebarPlace(dialog, charsetFolder_, kCharsetPlaceName);
+    fitDetailsAndPlaces(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     dialog.setSidebarUrls(places);
     reactivateWindow();

@@ -85,7 +85,7 @@ TEST(LineIndex, ACutTextHasTheLinesOfThePlainIndex) {
             LineIndex plain;
             plain.rebuild(text);
             EXPECT_EQ(cut.wrapWidth(), width);
-            EXPECT_LE(cut.longestLine(text.size()), width + 2);
+            EXPECT_LE(cut.longestLine(text.size()), width);
             expectSameLines(cut, plain, text.size());
         }
     }

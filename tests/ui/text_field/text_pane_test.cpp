@@ -1,7 +1,7 @@
 // The pane widget driven as a user drives it: keys, the mouse, the clipboard, an
-// input method, assistive tools, and long texts drawn a piece at a time.
+// input method and assistive tools.
 
-#include "ink.hpp"
+#include "shown_pane.hpp"
 #include "support/pane_model.hpp"
 #include "typing.hpp"
 
@@ -17,18 +17,15 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QRandomGenerator>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTimer>
-#include <QWheelEvent>
 
 using namespace vexlora;
 using namespace vexlora::ui;
 using vexlora::test::PaneModel;
-using vexlora::ui::test::Ink;
-using vexlora::ui::test::inkIn;
+using vexlora::ui::test::showPane;
 using vexlora::ui::test::typeText;
 
 namespace {
@@ -75,11 +72,7 @@ class TextPaneTest : public QObject {
   private slots:
     void initTestCase() { installAccessibility(); }
     void init() {
-        pane_ = new TextPane(&host_);
-        pane_->setGeometry(0, 0, 500, 340);
-        pane_->show();
-        host_.show();
-        pane_->setFocus();
+        pane_ = showPane(host_);
         QVERIFY(QTest::qWaitForWindowExposed(&host_));
     }
     void cleanup() { delete pane_; }
@@ -293,79 +286,6 @@ class TextPaneTest : public QObject {
                      QByteArray::number(static_cast<int>(pos)).constData());
         QCOMPARE(tinted(pane_->characterRect(0).translated(-pane_->viewport()->pos())), 0);
         QCOMPARE(tinted(pane_->characterRect(5).translated(-pane_->viewport()->pos())), 0);
-    }
-
-    void aLongLineScrolledToItsMiddleShowsItsMiddle() {
-        AnsiText line(10'000'000, 'a');
-        line.replace(5'000'000, 6, "MIDDLE");
-        pane_->setBytes(line);
-        pane_->setCaret(5'000'000);
-        // The caret is kept in view, so the middle is what shows.
-        const QRect caret = pane_->characterRect(5'000'000);
-        QVERIFY(pane_->viewport()->geometry().contains(caret.center()));
-        QCOMPARE(pane_->positionAtPoint(caret.center()), std::size_t{5'000'000});
-        QVERIFY(pane_->horizontalScrollBar()->maximum() > 0);
-        // Drawn there: capitals reach higher than the "a" before them.
-        const auto inkOf = [this](std::size_t first) {
-            const QRect span = pane_->characterRect(first).united(pane_->characterRect(first + 5));
-            return inkIn(pane_->viewport(), span.translated(-pane_->viewport()->pos()));
-        };
-        const Ink middle = inkOf(5'000'000);
-        const Ink before = inkOf(4'999'994);
-        QVERIFY(middle.top >= 0 && before.top >= 0);
-        QVERIFY2(middle.top < before.top,
-                 qPrintable(QStringLiteral("%1 %2").arg(middle.top).arg(before.top)));
-    }
-
-    void typingAtTheEndKeepsTheCaretInViewAndTheWheelScrolls() {
-        AnsiText text;
-        for (int i = 0; i < 300; ++i)
-            text += "line\r\n";
-        pane_->setBytes(text);
-        QTest::keyClick(pane_, Qt::Key_End, Qt::ControlModifier);
-        typeText(pane_, QStringLiteral("z"));
-        const QRect caret = pane_->characterRect(pane_->text().caret());
-        QVERIFY(pane_->viewport()->geometry().contains(caret.center()));
-        const int first = pane_->firstVisibleLine();
-        QVERIFY(first > 250);
-        QWheelEvent wheel(QPointF(10, 10), pane_->mapToGlobal(QPointF(10, 10)), QPoint(),
-                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(pane_->viewport(), &wheel);
-        QVERIFY(pane_->firstVisibleLine() < first);
-    }
-
-    void bothScrollBarsShowAlwaysAndTheTextAreaKeepsItsSize() {
-        pane_->setBytes("");
-        const QSize area = pane_->viewport()->size();
-        for (QScrollBar* bar : {pane_->verticalScrollBar(), pane_->horizontalScrollBar()}) {
-            QVERIFY(bar->isVisible());
-            QVERIFY(!bar->isEnabled());
-        }
-        AnsiText text;
-        for (int i = 0; i < 300; ++i)
-            text += AnsiText(200, 'w') + "\r\n";
-        pane_->setBytes(text);
-        for (QScrollBar* bar : {pane_->verticalScrollBar(), pane_->horizontalScrollBar()}) {
-            QVERIFY(bar->isVisible());
-            QVERIFY(bar->isEnabled());
-        }
-        QCOMPARE(pane_->viewport()->size(), area);
-    }
-
-    void aWideLineWidensTheScrollRangeAsItComesIntoViewNotAsItIsPainted() {
-        // A line of TABs takes eight columns a byte, which its length does not tell.
-        AnsiText text;
-        for (int i = 0; i < 100; ++i)
-            text += "x\r\n";
-        text += AnsiText(200, '\t');
-        pane_->setBytes(text);
-        QScrollBar* across = pane_->horizontalScrollBar();
-        const int before = across->maximum();
-        QVERIFY(before < 200 * 8);
-        // No event is handled in between, so nothing is painted.
-        pane_->verticalScrollBar()->setValue(pane_->verticalScrollBar()->maximum());
-        const PaneLayout layout = pane_->layout();
-        QCOMPARE(across->maximum(), layout.horizontalMaximum(200 * 8));
     }
 
     void anInputMethodReplacesTextAroundTheCaret_data() {

@@ -1,5 +1,6 @@
 // The charset dialogs' file list in Russian, whatever the locale the program
-// runs in (the test runs in the C locale and in a Russian one).
+// runs in (the test runs in the C locale and in a Russian one), and room enough
+// to show it.
 
 #include "when_modal.hpp"
 
@@ -14,7 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
+#include <QHeaderView>
+#include <QListView>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -45,12 +51,74 @@ void setModified(const QString& path) {
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
+const QStringList kNames{"Папка.charset", "text.charset", "binary.charset", "big.charset"};
+
+// The size, type and date of each entry in the list, by name.
+QMap<QString, QStringList> detailsShown(const QTreeView& list) {
+    QMap<QString, QStringList> rows;
+    const QAbstractItemModel* shown = list.model();
+    for (int row = 0; row < shown->rowCount(list.rootIndex()); ++row) {
+        QStringList columns;
+        for (int column = 0; column < 4; ++column)
+            columns.push_back(shown->index(row, column, list.rootIndex()).data().toString());
+        rows.insert(columns.takeFirst(), columns);
+    }
+    return rows;
+}
+
+// Qt reads the folder, then each entry's details, on a thread of its own.
+bool allRead(const QMap<QString, QStringList>& rows) {
+    return rows.size() == kNames.size() &&
+           std::all_of(rows.cbegin(), rows.cend(),
+                       [](const QStringList& details) { return !details[1].isEmpty(); });
+}
+
+// The texts of the list's details and of the sidebar's places that do not show
+// whole, with the room they have; none once the folder is read and all fit.
+QStringList textsCutShort(const QTreeView& list, const QListView& sidebar) {
+    if (!allRead(detailsShown(list)))
+        return {QStringLiteral("the folder is not read yet")};
+    QStringList cut;
+    const QHeaderView* header = list.header();
+    const QFontMetrics metrics(list.font());
+    // An item view draws a text within these margins, and elides what they cannot hold.
+    const int margins =
+        2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    for (int row = 0; row < list.model()->rowCount(list.rootIndex()); ++row)
+        for (int column = 1; column < 4; ++column) {
+            const QString text =
+                list.model()->index(row, column, list.rootIndex()).data().toString();
+            const int room = header->sectionSize(column);
+            const int right = header->sectionViewportPosition(column) + room;
+            if (metrics.horizontalAdvance(text) + margins > room ||
+                right > list.viewport()->width())
+                cut.push_back(QStringLiteral("%1 in %2 px, up to %3 of %4")
+                                  .arg(text)
+                                  .arg(room)
+                                  .arg(right)
+                                  .arg(list.viewport()->width()));
+        }
+    for (int row = 0; row < sidebar.model()->rowCount(); ++row) {
+        const QModelIndex place = sidebar.model()->index(row, 0);
+        const int right =
+            sidebar.visualRect(place).left() + sidebar.sizeHintForIndex(place).width();
+        if (right > sidebar.viewport()->width())
+            cut.push_back(QStringLiteral("%1 up to %2 of %3")
+                              .arg(place.data().toString())
+                              .arg(right)
+                              .arg(sidebar.viewport()->width()));
+    }
+    return cut;
+}
+
 } // namespace
 
 class FileDialogTextsTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir folder_;
+    // The bundled charsets, a place of the sidebar with a long name.
+    QTemporaryDir charsets_;
     QString startedIn_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<QtDialogs> dialogs_;
@@ -59,16 +127,25 @@ class FileDialogTextsTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(installQtTranslations(*qApp));
-        // A folder, a text and bytes of no known type, all named as charsets.
+        // Qt's file dialog keeps its columns' widths and its sidebar's from the
+        // last one: each run starts from Qt's own.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+            .remove(QStringLiteral("FileDialog"));
+        // A folder, a text, bytes of no known type and a large file (with no blocks
+        // of its own), all named as charsets.
         QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("Папка.charset")));
         write(folder_.filePath("text.charset"), "065=A\r\n");
         write(folder_.filePath("binary.charset"), QByteArray(5000, '\0'));
-        for (const char* name : {"Папка.charset", "text.charset", "binary.charset"})
-            setModified(folder_.filePath(QString::fromUtf8(name)));
+        QFile big(folder_.filePath("big.charset"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64{300} << 20));
+        big.close();
+        for (const QString& name : kNames)
+            setModified(folder_.filePath(name));
         startedIn_ = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder_.path()));
         window_ = std::make_unique<MainWindow>();
-        dialogs_ = std::make_unique<QtDialogs>(*window_);
+        dialogs_ = std::make_unique<QtDialogs>(*window_, charsets_.path());
         program_ = std::make_unique<Program>(*window_, *dialogs_);
         program_->start(std::nullopt);
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -113,23 +190,8 @@ class FileDialogTextsTest : public QObject {
         QMap<QString, QStringList> rows;
         bool loaded = false;
         whenModal([&rows, &loaded](QWidget* modal) {
-            const QAbstractItemModel* shown = modal->findChild<QTreeView*>("treeView")->model();
-            const QModelIndex folder = modal->findChild<QTreeView*>("treeView")->rootIndex();
-            // Qt reads the folder and then each entry's details on a thread of its own.
-            const auto read = [&] {
-                rows.clear();
-                for (int row = 0; row < shown->rowCount(folder); ++row) {
-                    QStringList columns;
-                    for (int column = 0; column < 4; ++column)
-                        columns.push_back(shown->index(row, column, folder).data().toString());
-                    rows.insert(columns.takeFirst(), columns);
-                }
-                return rows.size() == 3 &&
-                       std::all_of(rows.cbegin(), rows.cend(), [](const QStringList& details) {
-                           return !details[1].isEmpty();
-                       });
-            };
-            loaded = QTest::qWaitFor(read, 10000);
+            const auto* list = modal->findChild<QTreeView*>("treeView");
+            loaded = QTest::qWaitFor([&] { return allRead(rows = detailsShown(*list)); }, 10000);
             QTest::keyClick(modal, Qt::Key_Escape);
         });
         (void)dialogs_->askOpenFileName();
@@ -144,10 +206,24 @@ class FileDialogTextsTest : public QObject {
         QCOMPARE(rows.value("binary.charset").value(0), QStringLiteral("4,88 КБ"));
         QCOMPARE(rows.value("binary.charset").value(2), date);
         QCOMPARE(rows.value("binary.charset").value(1), QStringLiteral("Неизвестно"));
+        QCOMPARE(rows.value("big.charset").value(0), QStringLiteral("300,00 МБ"));
         const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
         for (auto row = rows.cbegin(); row != rows.cend(); ++row)
             for (const QString& detail : row.value())
                 QVERIFY2(!detail.contains(latin), qPrintable(row.key() + ": " + detail));
+    }
+
+    void everySizeTypeDateAndPlaceShowsWhole() {
+        QStringList cut{QStringLiteral("no dialog")};
+        whenModal([&cut](QWidget* modal) {
+            const auto* list = modal->findChild<QTreeView*>("treeView");
+            const auto* sidebar = modal->findChild<QListView*>("sidebar");
+            (void)QTest::qWaitFor([&] { return (cut = textsCutShort(*list, *sidebar)).isEmpty(); },
+                                  10000);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        (void)dialogs_->askOpenFileName();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 };
 
