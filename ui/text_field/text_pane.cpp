@@ -1,5 +1,6 @@
 #include "ui/text_field/text_pane.hpp"
 
+#include <QContextMenuEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -11,6 +12,20 @@ namespace {
 
 // Up to this many lines a change of the program's reached are measured at once.
 constexpr std::size_t kMeasuredLines = 4096;
+
+[[nodiscard]] bool isMouseEvent(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::ContextMenu:
+        return static_cast<const QContextMenuEvent&>(event).reason() == QContextMenuEvent::Mouse;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -174,6 +189,10 @@ void TextPane::redo() {
 // ---- Events, handed to the controllers
 
 bool TextPane::event(QEvent* event) {
+    // The text takes the mouse in its viewport only: what reaches the pane itself
+    // comes from around the text, such as a click on a disabled scroll bar.
+    if (isMouseEvent(*event))
+        return PaneView::event(event);
     return controllers_.handle(event) || PaneView::event(event);
 }
 

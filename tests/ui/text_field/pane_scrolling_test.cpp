@@ -97,6 +97,19 @@ class PaneScrollingTest : public QObject {
         QCOMPARE(pane_->viewport()->size(), area);
     }
 
+    void clicksOnADisabledScrollBarLeaveTheTextAlone() {
+        pane_->setBytes("alpha beta\r\ngamma");
+        pane_->select(2, 2);
+        for (QScrollBar* bar : {pane_->verticalScrollBar(), pane_->horizontalScrollBar()}) {
+            QVERIFY(!bar->isEnabled());
+            const QPoint middle = bar->rect().center();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, middle);
+            QTest::mouseDClick(bar, Qt::LeftButton, {}, middle);
+            QCOMPARE(pane_->text().selectionStart(), std::size_t{2});
+            QCOMPARE(pane_->text().selectionEnd(), std::size_t{2});
+        }
+    }
+
     void aWideLineWidensTheScrollRangeAsItComesIntoViewNotAsItIsPainted() {
         // A line of TABs takes eight columns a byte, which its length does not tell.
         AnsiText text;
