@@ -9,8 +9,8 @@ BusyCursor::BusyCursor(std::size_t bytes) {
     cover(bytes);
 }
 
-void BusyCursor::cover(std::size_t bytes) {
-    if (shown_ || bytes < kLongWork || QGuiApplication::instance() == nullptr)
+void BusyCursor::cover(std::size_t bytes, std::size_t longFrom) {
+    if (shown_ || bytes < longFrom || QGuiApplication::instance() == nullptr)
         return;
     shown_ = true;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -173,7 +173,7 @@ void Session::spliceOutput(const TextEdit& edit) {
         const auto width = static_cast<std::size_t>(width_);
         const std::size_t from = pieceStart(at, width);
         const std::size_t size = cutSize(counts_.decodedSize(), width);
-        busy.cover(size - std::min(from, size));
+        busy.cover(size - std::min(from, size), kLongMove);
         output_.makeRoom(from, size, decodedBreaks());
         output_.rewriteTail(
             from, width, [&](TextMemory& text) { spliceInPlace(text, width, at, removed, bytes); });

@@ -221,6 +221,20 @@ class SessionTest : public QObject {
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
+    // A keystroke in a long wrapped text moves its tail, which is quick: no busy cursor
+    // flickers with each key.
+    void aKeystrokeInALongWrappedTextShowsNoBusyCursor() {
+        QVERIFY(session_->replaceInput(AnsiText(kLongWork, 'a')));
+        QVERIFY(session_->widthChanged(80));
+        std::vector<bool> busy;
+        connect(output_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                [&busy] { busy.push_back(QGuiApplication::overrideCursor() != nullptr); });
+        input_->setCaret(0);
+        input_->insertText(QString(80, u'b'));
+        QCOMPARE(output_->bytes().substr(0, 84), AnsiText(80, 'b') + "\r\naa");
+        QCOMPARE(busy, std::vector<bool>{false});
+    }
+
     void aTextTheTableLeavesAsItIsHasTheInputsLines() {
         const AnsiText text = "one\r\ntwo\nthree\rfour\r\n";
         QVERIFY(session_->replaceInput(text));
