@@ -34,6 +34,8 @@ LetterPairClass letterPairClass(unsigned char cp1251Byte) {
         return kSpaceClass;
     if (cp1251Byte == '\r' || cp1251Byte == '\n')
         return kLineBreakClass;
+    if (cp1251Byte != 0 && std::strchr(".,:;!?", cp1251Byte) != nullptr)
+        return kPunctuationClass;
     return cp1251Byte < 0x80 ? kAsciiClass : kSymbolClass;
 }
 

@@ -14,16 +14,19 @@ namespace vexlora {
 // (а..я, ё, є, і, ї, ґ, ў, ђ, ј, љ, њ, ћ, џ, ѓ, ѕ, ќ); then these.
 enum LetterPairClass : unsigned char {
     kLetterClassCount = 47,
-    kSpaceClass = 47,   // space, TAB
-    kAsciiClass = 48,   // any other byte below 0x80
-    kSymbolClass = 49,  // a byte from 0x80 up that is no letter and no mark below
-    kLackingClass = 50, // a character Windows-1251 lacks, shown as "?"
+    kSpaceClass = 47, // space, TAB
+    kAsciiClass = 48, // any other byte below 0x80
+    // . , : ; ! ? apart from the other ASCII: "А." (an initial) and "а." are common,
+    // "«." is not, though "«" before a Latin letter is.
+    kPunctuationClass = 49,
+    kSymbolClass = 50,  // a byte from 0x80 up that is no letter and no mark below
+    kLackingClass = 51, // a character Windows-1251 lacks, shown as "?"
     // The marks of Cyrillic typography, each its own class: « » — – … „ “ ” ‘ ’ № and
     // the no-break space; "»" after a space is as odd as "«" before one.
-    kFirstMarkClass = 51,
+    kFirstMarkClass = 52,
     // CR and LF; a text starts as if after one.
-    kLineBreakClass = 63,
-    kLetterPairClassCount = 64,
+    kLineBreakClass = 64,
+    kLetterPairClassCount = 65,
 };
 
 // The class of a byte, whatever the case of its letter.

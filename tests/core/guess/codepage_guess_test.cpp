@@ -142,6 +142,18 @@ TEST(CodePageGuess, CommonWordsTellTheCapitalATextStartsWith) {
     }
 }
 
+// An initial before a full stop, "А.", is common where a sign such as "«" before one is
+// not: the attribution tells MacCyrillic read as Windows-1251 from the reading with other
+// capitals, "Стение ... «.Н.Холстой", which the letters of the words alone take it for.
+TEST(CodePageGuess, InitialsTellTheCapitalsOfAnAttribution) {
+    const char* const text = "Чтение делает человека знающим. -- А.Н.Толстой";
+    const std::string bytes = encoded(text, "MACCYRILLIC");
+    const GarblingGuess guess = guessGarbling(bytes);
+    ASSERT_EQ(guess.outcome, GarblingGuess::Outcome::Guessed);
+    EXPECT_EQ(repaired(bytes, guess.ranked[0].garbling), encoded(text, "WINDOWS-1251"))
+        << "guessed " << describeGarbling(guess.ranked[0].garbling);
+}
+
 TEST(CodePageGuess, SaysSoWhenThereIsNothingToGuess) {
     const struct {
         const char* what;
