@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace vexlora {
 namespace {
@@ -207,9 +208,19 @@ struct Candidate {
     return hash >> 1;
 }
 
+// How a detector names the garbling, for those it can name: plain UTF-8, or one page
+// read as Windows-1251.
+[[nodiscard]] std::optional<std::string_view> detectorName(const Garbling& g) {
+    if (g == Garbling{{}, true, {}, {}})
+        return "UTF-8";
+    if (g.utf8ShownAs.empty() && !g.utf8 && g.shownAs.empty())
+        return g.writtenIn.empty() ? kWindows1251 : std::string_view(g.writtenIn);
+    return std::nullopt;
+}
+
 } // namespace
 
-GarblingGuess guessGarbling(std::string_view bytes, std::string_view detectorPick) {
+GarblingGuess guessGarbling(std::string_view bytes, const DetectorPick& detectorPick) {
     GarblingGuess guess;
     if (std::all_of(bytes.begin(), bytes.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -247,16 +258,21 @@ GarblingGuess guessGarbling(std::string_view bytes, std::string_view detectorPic
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
 
-    // The detector's pick settles near ties.
-    const auto picked = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
-        const Garbling& g = c.garbling;
-        if (detectorPick == "UTF-8")
-            return g == Garbling{{}, true, {}, {}};
-        return g.utf8ShownAs.empty() && !g.utf8 && g.shownAs.empty() && !detectorPick.empty() &&
-               (g.writtenIn.empty() ? kWindows1251 : g.writtenIn) == detectorPick;
-    });
-    if (picked != candidates.end() && top - picked->score < kDetectorMargin)
-        std::rotate(candidates.begin(), picked, picked + 1);
+    // The detector's pick settles near ties: it is asked only when a repair it could name
+    // comes near the best one.
+    const auto near = [&](const Candidate& c) {
+        return top - c.score < kDetectorMargin && detectorName(c.garbling).has_value();
+    };
+    if (detectorPick && candidates.size() > 1 &&
+        std::any_of(candidates.begin() + 1, candidates.end(), near)) {
+        const std::string_view pick = detectorPick();
+        const auto picked =
+            std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+                return !pick.empty() && detectorName(c.garbling) == pick;
+            });
+        if (picked != candidates.end() && near(*picked))
+            std::rotate(candidates.begin(), picked, picked + 1);
+    }
 
     std::map<std::uint64_t, double> shares;
     double total = 0;

@@ -5,6 +5,7 @@
 #include "core/guess/garbling.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,14 @@ struct GarblingGuess {
     std::vector<GarblingCandidate> ranked;
 };
 
-// `detectorPick` is the charset a general-purpose detector named for the same bytes, as
-// supportedCodePageNames spells it or "UTF-8" (empty when it named none of those): that
-// repair is taken unless another one reads clearly better.
+// The charset a general-purpose detector names for the bytes, as supportedCodePageNames
+// spells it or "UTF-8" (empty when it names none of those). Asked only when its pick
+// could settle a near tie, since detectors cost more than the rest of the guess.
+using DetectorPick = std::function<std::string_view()>;
+
+// The detector's pick is taken unless another repair reads clearly better.
 [[nodiscard]] GarblingGuess guessGarbling(std::string_view bytes,
-                                          std::string_view detectorPick = {});
+                                          const DetectorPick& detectorPick = {});
 
 // Below this confidence a guess has not clearly won: the next repair that gives another
 // text is worth naming too.

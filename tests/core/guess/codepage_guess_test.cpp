@@ -82,19 +82,41 @@ TEST(CodePageGuess, PagesThatReadTheTextAlikeShareTheirConfidence) {
     EXPECT_NEAR(total, 1.0, 1e-9);
 }
 
+// A detector that names `page` for any bytes.
+DetectorPick picking(std::string_view page) {
+    return [page] { return page; };
+}
+
 Garbling readAs(std::string_view page) {
     return Garbling{{}, false, page == "WINDOWS-1251" ? std::string_view() : page, {}};
 }
 
 TEST(CodePageGuess, TakesTheDetectorsPickOnlyWhenTheLetterPairsFindItAsGood) {
     const std::string bytes = encoded("Съешь же ещё этих мягких французских булок", "CP866");
-    EXPECT_EQ(guessGarbling(bytes, "KOI8-R").ranked[0].garbling, readAs("CP866"));
-    EXPECT_EQ(guessGarbling(bytes, "CP866").ranked[0].garbling, readAs("CP866"));
-    EXPECT_EQ(guessGarbling(bytes, "not a page").ranked[0].garbling, readAs("CP866"));
+    EXPECT_EQ(guessGarbling(bytes, picking("KOI8-R")).ranked[0].garbling, readAs("CP866"));
+    EXPECT_EQ(guessGarbling(bytes, picking("CP866")).ranked[0].garbling, readAs("CP866"));
+    EXPECT_EQ(guessGarbling(bytes, picking("not a page")).ranked[0].garbling, readAs("CP866"));
     // Small letters but "я" are the same bytes in Windows-1251 and MacCyrillic: the pick decides.
     const std::string tie = encoded("да", "WINDOWS-1251");
-    EXPECT_EQ(guessGarbling(tie, "MacCyrillic").ranked[0].garbling, readAs("MacCyrillic"));
-    EXPECT_EQ(guessGarbling(tie, "WINDOWS-1251").ranked[0].garbling, readAs("WINDOWS-1251"));
+    EXPECT_EQ(guessGarbling(tie, picking("MacCyrillic")).ranked[0].garbling, readAs("MacCyrillic"));
+    EXPECT_EQ(guessGarbling(tie, picking("WINDOWS-1251")).ranked[0].garbling,
+              readAs("WINDOWS-1251"));
+}
+
+// The detector costs more than the rest of the guess: a text whose best reading wins
+// clearly never asks it.
+TEST(CodePageGuess, AsksTheDetectorOnlyAboutNearTies) {
+    int asked = 0;
+    const DetectorPick counting = [&asked] {
+        ++asked;
+        return std::string_view("MacCyrillic");
+    };
+    const std::string clear = encoded("Съешь же ещё этих мягких французских булок", "CP866");
+    EXPECT_EQ(guessGarbling(clear, counting).ranked[0].garbling, readAs("CP866"));
+    EXPECT_EQ(asked, 0);
+    const std::string tie = encoded("да", "WINDOWS-1251");
+    EXPECT_EQ(guessGarbling(tie, counting).ranked[0].garbling, readAs("MacCyrillic"));
+    EXPECT_EQ(asked, 1);
 }
 
 // Windows-1251 and MacCyrillic share the small letters but "я", which MacCyrillic has
@@ -116,7 +138,7 @@ TEST(CodePageGuess, CapitalsTellWindows1251FromMacCyrillic) {
                 encoded(text, page == std::string("MacCyrillic") ? "MACCYRILLIC" : page);
             // Also when the detector names the other page.
             for (const char* detectorPick : {"", other}) {
-                const GarblingGuess guess = guessGarbling(bytes, detectorPick);
+                const GarblingGuess guess = guessGarbling(bytes, picking(detectorPick));
                 ASSERT_EQ(guess.outcome, GarblingGuess::Outcome::Guessed);
                 EXPECT_TRUE(readsRight(guess.ranked[0].garbling, page, bytes))
                     << "guessed " << describeGarbling(guess.ranked[0].garbling)
