@@ -4,7 +4,6 @@
 
 #include "core/files/charset_file.hpp"
 #include "core/files/file_io.hpp"
-#include "core/files/file_paths.hpp"
 
 #include <unistd.h>
 #include <variant>
@@ -30,7 +29,7 @@ std::optional<std::string> prepareSave(const SubstitutionTable& table, const std
 
 std::optional<std::string> writeSaves(const std::vector<PendingSave>& saves) {
     for (const PendingSave& save : saves) {
-        const BrokenPipeAsFailure reported(heldDescriptor(save.path) != STDOUT_FILENO);
+        const BrokenPipeAsFailure reported(reportsBrokenPipe(save.path));
         const FileWrite written = writeFileReplacing(save.path, save.contents);
         if (written.status != FileWrite::Status::Ok)
             return failure(save.path, written.error);

@@ -1,5 +1,7 @@
 #include "recode_io.hpp"
 
+#include "core/files/file_paths.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -46,6 +48,12 @@ BrokenPipeAsFailure::~BrokenPipeAsFailure() {
         }
     }
     ::pthread_sigmask(SIG_SETMASK, &kept_, nullptr);
+}
+
+bool reportsBrokenPipe(const std::string& path) {
+    struct stat target {};
+    return heldDescriptor(path) != STDOUT_FILENO && ::stat(path.c_str(), &target) == 0 &&
+           (S_ISFIFO(target.st_mode) || S_ISSOCK(target.st_mode));
 }
 
 void reportLine(std::string_view line) {

@@ -36,6 +36,11 @@ class BrokenPipeAsFailure {
     sigset_t kept_{};
 };
 
+// Whether writes to the file the user named at `path` may meet a reader that went
+// away (a pipe, a FIFO or a socket) and are to be reported as failures: not when the
+// name is standard output's, which ends by the signal as a filter's does.
+[[nodiscard]] bool reportsBrokenPipe(const std::string& path);
+
 // Standard output could not take the bytes; EPIPE means its reader went away.
 struct OutputFailure {
     int error;

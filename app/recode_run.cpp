@@ -212,14 +212,14 @@ class ResultOutput {
         const FileWrite begun = file_.begin(*path_);
         if (begun.status != FileWrite::Status::Ok)
             return failure(*path_, begun.error);
-        standardOutputByName_ = heldDescriptor(*path_) == STDOUT_FILENO;
+        reportsBrokenPipe_ = reportsBrokenPipe(*path_);
         return std::nullopt;
     }
 
     // Throws ResultFailure.
     void write(std::string_view bytes) {
         if (path_) {
-            const BrokenPipeAsFailure reported(!standardOutputByName_);
+            const BrokenPipeAsFailure reported(reportsBrokenPipe_);
             const FileWrite appended = file_.append(bytes);
             if (appended.status != FileWrite::Status::Ok)
                 throw ResultFailure{failure(*path_, appended.error)};
@@ -249,8 +249,9 @@ class ResultOutput {
 
   private:
     std::optional<std::string> path_;
-    // An --output of /dev/stdout ends by SIGPIPE as standard output does.
-    bool standardOutputByName_ = false;
+    // Only a pipe-like file may break; /dev/stdout ends by SIGPIPE as standard
+    // output does.
+    bool reportsBrokenPipe_ = false;
     FileReplacement file_;
 };
 
