@@ -175,6 +175,23 @@ applyTableActions(const std::vector<TableAction>& actions,
     return false;
 }
 
+// The output or a save named after a descriptor that is not open, as failing.
+[[nodiscard]] std::optional<std::string> unheldDescriptorNamed(const RecodeOptions& options) {
+    std::vector<std::string_view> written;
+    if (options.output)
+        written.push_back(*options.output);
+    for (const TableAction& action : options.tableActions) {
+        if (const auto* save = std::get_if<SaveCharsetAction>(&action))
+            written.push_back(save->path);
+    }
+    for (const std::string_view name : written) {
+        const std::string path(name);
+        if (namedDescriptor(path) >= 0 && heldDescriptor(path) < 0)
+            return failure(name, EBADF);
+    }
+    return std::nullopt;
+}
+
 // Why nothing was guessed.
 constexpr std::string_view kNoCyrillic =
     "no Cyrillic letters in the input, so no code page to tell";
@@ -348,9 +365,12 @@ int runRecoder(const std::vector<std::string>& args) {
 
     // Every file is read or opened before anything is written, so a missing
     // one leaves standard output and the saved charsets untouched.
-    // An --output named after a descriptor the recoder was not given must not
-    // find a file opened since under that number.
-    const bool outputWasHeld = options.output && heldDescriptor(*options.output) >= 0;
+    // A file named after a descriptor the recoder was not given must not be
+    // looked for among those it opens, which may take that number.
+    if (auto error = unheldDescriptorNamed(options)) {
+        reportError(*error);
+        return kExitFileError;
+    }
     std::vector<CharsetReader> charsets;
     for (const TableAction& action : options.tableActions) {
         if (const auto* load = std::get_if<LoadCharsetAction>(&action)) {
@@ -367,10 +387,6 @@ int runRecoder(const std::vector<std::string>& args) {
             reportError(*error);
             return kExitFileError;
         }
-    }
-    if (options.output && !outputWasHeld && heldDescriptor(*options.output) >= 0) {
-        reportError(failure(*options.output, EBADF));
-        return kExitFileError;
     }
     // Replacing an input would lose it when the result is put in place.
     if (options.output && inputs.include(*options.output)) {

@@ -52,8 +52,7 @@ bool isOwnDescriptorFolder(const std::string& folder) {
 int descriptorNamed(const std::string& name) {
     if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != name.npos)
         return -1;
-    const int fd = std::stoi(name);
-    return ::fcntl(fd, F_GETFD) == -1 ? -1 : fd;
+    return std::stoi(name);
 }
 
 } // namespace
@@ -81,6 +80,11 @@ bool resolveLinks(std::string& path, int& error) {
 }
 
 int heldDescriptor(const std::string& path) {
+    const int fd = namedDescriptor(path);
+    return fd >= 0 && ::fcntl(fd, F_GETFD) != -1 ? fd : -1;
+}
+
+int namedDescriptor(const std::string& path) {
     std::string current = path;
     int ignored = 0;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {

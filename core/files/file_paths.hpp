@@ -19,5 +19,7 @@ namespace vexlora {
 // /proc/self/fd folder, as /dev/stdout, /dev/fd/N and /proc/self/fd/N do (through
 // any links), or -1 when it names none that is open.
 [[nodiscard]] int heldDescriptor(const std::string& path);
+// The same, open or not: a closed descriptor is named by /dev/fd/N all the same.
+[[nodiscard]] int namedDescriptor(const std::string& path);
 
 } // namespace vexlora

@@ -113,7 +113,8 @@ TEST_F(RecodeCli, RefusesADescriptorOpenOnlyForReading) {
     EXPECT_EQ(readFile(io_ + "/stdin"), "kept");
 }
 
-TEST_F(RecodeCli, RefusesADescriptorItWasNotGivenThoughAnInputTookItsNumber) {
+// Whether an input took the number or not, the message is the same.
+TEST_F(RecodeCli, RefusesADescriptorItWasNotGiven) {
     writeFile(path("small.txt"), "text");
     const struct {
         std::vector<std::string> args;
@@ -122,12 +123,16 @@ TEST_F(RecodeCli, RefusesADescriptorItWasNotGivenThoughAnInputTookItsNumber) {
         {{"-o", "/dev/fd/3", "small.txt"}, 3},
         {{"-o", "/proc/self/fd/3", "small.txt", "small.txt"}, 3},
         {{"-o", "/dev/stdout", "small.txt"}, 1},
+        {{"-o", "/dev/fd/5", "small.txt"}, 5},
+        {{"-o", "/dev/fd/3"}, 3},
+        {{"--save-charset", "/dev/fd/5", "small.txt"}, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const Outcome r = run(c.args, {}, -1, {}, [&] { ::close(c.closed); });
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "vexlora-recode: " + c.args[1] + ": Bad file descriptor\n");
+        EXPECT_EQ(r.out, "");
         EXPECT_EQ(readFile(path("small.txt")), "text");
     }
 }
