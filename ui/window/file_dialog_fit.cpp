@@ -43,6 +43,7 @@ class DialogFit : public QObject {
         connect(files, &QAbstractItemModel::layoutChanged, this, later);
         connect(files, &QAbstractItemModel::modelReset, this, later);
         connect(list.verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+        connect(list.verticalScrollBar(), &QScrollBar::rangeChanged, this, later);
         connect(sidebar.model(), &QAbstractItemModel::rowsInserted, this, later);
         connect(sidebar.model(), &QAbstractItemModel::dataChanged, this, later);
         // The first fit once the dialog is laid out: the timer runs in its own loop.
@@ -76,9 +77,13 @@ class DialogFit : public QObject {
         QList<int> sizes = splitter_.sizes();
         if (sizes.size() != 2)
             return;
-        // What the list and the sidebar lack, whether they were just widened or Qt
-        // brought their widths back from the last dialog.
-        const bool widened = widenDetails() || !fitted_;
+        // What the list and the sidebar lack, whether they were just widened, Qt
+        // brought their widths back from the last dialog, or a long folder brought
+        // the list's vertical scroll bar, which takes its width from the columns.
+        const bool barShown = list_.verticalScrollBar()->isVisible();
+        const bool barCame = barShown && !listBarShown_;
+        listBarShown_ = barShown;
+        const bool widened = widenDetails() || !fitted_ || barCame;
         const int listLacks =
             widened ? std::max(0, list_.header()->length() - list_.viewport()->width()) : 0;
         const int needs = sidebarNeeds(sidebar_);
@@ -111,6 +116,7 @@ class DialogFit : public QObject {
     // The widths the texts needed when last fitted, by column, and the sidebar's.
     std::array<int, 4> given_{};
     int givenSidebar_ = 0;
+    bool listBarShown_ = false;
     bool fitted_ = false;
 };
 

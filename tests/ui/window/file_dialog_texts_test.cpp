@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QHeaderView>
 #include <QListView>
@@ -67,16 +68,17 @@ QMap<QString, QStringList> detailsShown(const QTreeView& list) {
 }
 
 // Qt reads the folder, then each entry's details, on a thread of its own.
-bool allRead(const QMap<QString, QStringList>& rows) {
-    return rows.size() == kNames.size() &&
+bool allRead(const QMap<QString, QStringList>& rows, qsizetype entries = kNames.size()) {
+    return rows.size() == entries &&
            std::all_of(rows.cbegin(), rows.cend(),
                        [](const QStringList& details) { return !details[1].isEmpty(); });
 }
 
 // The texts of the list's details and of the sidebar's places that do not show
 // whole, with the room they have; none once the folder is read and all fit.
-QStringList textsCutShort(const QTreeView& list, const QListView& sidebar) {
-    if (!allRead(detailsShown(list)))
+QStringList textsCutShort(const QTreeView& list, const QListView& sidebar,
+                          qsizetype entries = kNames.size()) {
+    if (!allRead(detailsShown(list), entries))
         return {QStringLiteral("the folder is not read yet")};
     QStringList cut;
     const QHeaderView* header = list.header();
@@ -127,11 +129,7 @@ class FileDialogTextsTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(installQtTranslations(*qApp));
-        // Qt's file dialog keeps its columns' widths and its sidebar's from the
-        // last one: each run starts from Qt's own.
         QStandardPaths::setTestModeEnabled(true);
-        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
-            .remove(QStringLiteral("FileDialog"));
         // A folder, a text, bytes of no known type and a large file (with no blocks
         // of its own), all named as charsets.
         QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("Папка.charset")));
@@ -149,6 +147,12 @@ class FileDialogTextsTest : public QObject {
         program_ = std::make_unique<Program>(*window_, *dialogs_);
         program_->start(std::nullopt);
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void init() {
+        // Qt's file dialog keeps its columns' widths and its sidebar's from the
+        // last one: each test starts from Qt's own.
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+            .remove(QStringLiteral("FileDialog"));
     }
     void cleanupTestCase() {
         program_.reset();
@@ -220,6 +224,27 @@ class FileDialogTextsTest : public QObject {
             const auto* sidebar = modal->findChild<QListView*>("sidebar");
             (void)QTest::qWaitFor([&] { return (cut = textsCutShort(*list, *sidebar)).isEmpty(); },
                                   10000);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        (void)dialogs_->askOpenFileName();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The vertical scroll bar of a long folder gone to takes room from the columns too.
+    void aFolderLongerThanTheListShowsEveryDateWhole() {
+        QTemporaryDir many;
+        constexpr int kEntries = 300;
+        for (int i = 0; i < kEntries; ++i)
+            write(many.filePath(QStringLiteral("file_%1.charset").arg(i)), "065=A\r\n");
+        QStringList cut{QStringLiteral("no dialog")};
+        whenModal([&cut, &many](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            const auto* list = modal->findChild<QTreeView*>("treeView");
+            const auto* sidebar = modal->findChild<QListView*>("sidebar");
+            (void)QTest::qWaitFor([&] { return textsCutShort(*list, *sidebar).isEmpty(); }, 10000);
+            dialog->setDirectory(many.path());
+            (void)QTest::qWaitFor(
+                [&] { return (cut = textsCutShort(*list, *sidebar, kEntries)).isEmpty(); }, 10000);
             QTest::keyClick(modal, Qt::Key_Escape);
         });
         (void)dialogs_->askOpenFileName();
