@@ -141,6 +141,10 @@ int main(int argc, char** argv) {
     }
     std::printf("platform: %s, Qt %s, median of %d runs\n",
                 qPrintable(QGuiApplication::platformName()), qVersion(), runs);
+    // Started in turn with a bare Qt window, which shows what the platform alone costs;
+    // before the texts are written, whose write-back would slow the starts down.
+    const std::vector<Loaded> started = paintedFreshInTurn(
+        {{QString::fromLatin1(kPainted)}, {QString::fromLatin1(kBareLabel)}}, runs);
     const QString ten = dir.filePath(QStringLiteral("ten.txt"));
     writeFile(ten, prose(10 << 20));
     const QString twenty = dir.filePath(QStringLiteral("twenty.txt"));
@@ -153,9 +157,6 @@ int main(int argc, char** argv) {
     writeFile(tenMillion, shortLines(10'000'000));
 
     const int fresh = std::min(runs, 5);
-    // Started in turn with a bare Qt window, which shows what the platform alone costs.
-    const std::vector<Loaded> started = paintedFreshInTurn(
-        {{QString::fromLatin1(kPainted)}, {QString::fromLatin1(kBareLabel)}}, runs);
     const Loaded& none = started[0];
     const Loaded prose10 = loadFresh(ten, fresh);
     verdict("start to first paint, no file", none.ms, "ms", 80);
