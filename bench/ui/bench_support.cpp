@@ -1,10 +1,14 @@
 #include "bench_support.hpp"
 
 #include <QApplication>
+#include <QFile>
 
 #include <algorithm>
 #include <fstream>
 #include <random>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vexlora::ui::bench {
 namespace {
@@ -98,9 +102,17 @@ void writeRandomBytes(const QString& path, std::size_t size) {
 }
 
 void writeFile(const QString& path, const AnsiText& text, int times) {
-    std::ofstream file(path.toStdString(), std::ios::binary);
-    for (int i = 0; i < times; ++i)
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        for (int i = 0; i < times; ++i)
+            file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    // On the disk before anything is timed, whose write-back would slow it down.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 void CountingDialogs::showMessage(const QString& title, const QString& text) {

@@ -141,8 +141,7 @@ int main(int argc, char** argv) {
     }
     std::printf("platform: %s, Qt %s, median of %d runs\n",
                 qPrintable(QGuiApplication::platformName()), qVersion(), runs);
-    // Started in turn with a bare Qt window, which shows what the platform alone costs;
-    // before the texts are written, whose write-back would slow the starts down.
+    // Started in turn with a bare Qt window, which shows what the platform alone costs.
     const std::vector<Loaded> started = paintedFreshInTurn(
         {{QString::fromLatin1(kPainted)}, {QString::fromLatin1(kBareLabel)}}, runs);
     const QString ten = dir.filePath(QStringLiteral("ten.txt"));
