@@ -18,12 +18,14 @@ std::string detectorCharset(std::string_view bytes) {
     return uchardet_get_charset(detector.get());
 }
 
-std::string_view detectedCharset(std::string_view bytes) {
+namespace {
+
+// A charset in the detector's name as supportedCodePageNames spells it, or "UTF-8".
+std::string_view ourName(std::string_view charset) {
     // The detector's names that are neither our names nor their aliases.
     constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kOtherNames = {{
         {"MAC-CYRILLIC", "MacCyrillic"},
     }};
-    const std::string charset = detectorCharset(bytes);
     if (charset == "UTF-8")
         return "UTF-8";
     for (const auto& [theirs, ours] : kOtherNames) {
@@ -31,6 +33,25 @@ std::string_view detectedCharset(std::string_view bytes) {
             return ours;
     }
     return canonicalCodePageName(charset).value_or(std::string_view());
+}
+
+} // namespace
+
+std::string_view detectedCharset(std::string_view bytes) {
+    return ourName(detectorCharset(bytes));
+}
+
+const std::vector<std::string_view>& detectableCharsets() {
+    // What the detector tells text in the languages of Windows-1251 Cyrillic apart as; it
+    // has no model of KOI8-U or CP855.
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> ours;
+        for (const std::string_view theirs :
+             {"UTF-8", "WINDOWS-1251", "KOI8-R", "IBM866", "ISO-8859-5", "MAC-CYRILLIC"})
+            ours.push_back(ourName(theirs));
+        return ours;
+    }();
+    return names;
 }
 
 } // namespace vexlora

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexlora {
 
@@ -13,5 +14,8 @@ namespace vexlora {
 // The detector's charset as supportedCodePageNames spells it, or "UTF-8", or empty when
 // it is none of those.
 [[nodiscard]] std::string_view detectedCharset(std::string_view bytes);
+
+// Every charset detectedCharset can give.
+[[nodiscard]] const std::vector<std::string_view>& detectableCharsets();
 
 } // namespace vexlora

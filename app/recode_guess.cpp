@@ -43,7 +43,8 @@ GarblingGuess guessPrefix(std::string_view prefix, const std::vector<Utf8Stage>&
         bytes = std::move(read);
     }
     const std::string_view view = bytes;
-    return guessGarbling(view, [view] { return detectedCharset(view.substr(0, kDetectorPrefix)); });
+    return guessGarbling(view, {[view] { return detectedCharset(view.substr(0, kDetectorPrefix)); },
+                                detectableCharsets()});
 }
 
 std::string guessLine(const GarblingCandidate& candidate) {

@@ -186,12 +186,27 @@ KINDS = [
 ]
 
 
+# Past this share of its letters lost on the way, a sample is too little of the text to
+# read, and it is counted apart.
+READABLE_LOSS = 1 / 5
+
+
+def lost_share(repaired, text):
+    """The share of the text's letters that the garbling put "?" for, which no repair can
+    give back: where the kind's own repair differs from the text."""
+    letters = sum(c.isalpha() for c in text)
+    if len(repaired) != len(text):
+        return 1.0
+    return sum(a != b for a, b in zip(repaired, text)) / max(letters, 1)
+
+
 def measure_kind(args):
-    """A sample counts when the kind's own repair gives back its text: where the garbling
-    put "?" for what a page lacks, no repair can, and the sample is counted apart."""
+    """A sample is right when --codepage auto gives back what the kind's own repair gives
+    back: its text, but for the "?" the garbling put for what a page lacks."""
     kind, length, texts = args
     _, garble, repair = next(k for k in KINDS if k[0] == kind)
-    right = total = lossy = 0
+    readable = {"right": 0, "total": 0, "lossy": 0}
+    unreadable = {"right": 0, "total": 0}
     misses = []
     for i, text in enumerate(texts):
         try:
@@ -200,16 +215,17 @@ def measure_kind(args):
             continue
         expected = subprocess.run([RECODER] + repair(i) + ["--to-utf8"], input=data,
                                   capture_output=True).stdout
-        if expected.decode("utf-8", "replace") != text:
-            lossy += 1
-            continue
-        total += 1
+        lost = lost_share(expected.decode("utf-8", "replace"), text)
+        cell = readable if lost <= READABLE_LOSS else unreadable
+        cell["total"] += 1
+        if cell is readable and lost > 0:
+            readable["lossy"] += 1
         output, confidence = ours(data)
         if output == expected:
-            right += 1
+            cell["right"] += 1
         else:
             misses.append((f"{kind} {length}", confidence, text))
-    return kind, length, total, right, misses, lossy
+    return kind, length, readable, unreadable, misses
 
 
 def percent(part, whole):
@@ -250,19 +266,23 @@ def main():
             cells = [percent(sum(r[3][n] for r in rows), total) for n in names]
             size = "paragraphs" if length is None else f"{length} characters"
             print(f"| {label} | {size} | {total} | " + " | ".join(cells) + " |")
-    print("\n| Kind | 48 characters | paragraphs | lost on the way |\n|---|---:|---:|---:|")
+    print("\n| Kind | 48 characters | paragraphs | of these, lost letters | lost more than a "
+          "fifth of their letters |\n|---|---:|---:|---:|---:|")
     for kind in KINDS:
         cells = []
-        lost = 0
+        lossy = unreadable_right = unreadable_total = 0
         for length in (48, None):
-            _, _, total, right, _, lossy = next(k for k in kinds
-                                                if k[0] == kind[0] and k[1] == length)
-            cells.append(f"{percent(right, total)} of {total}")
-            lost += lossy
-        print(f"| {kind[0]} | " + " | ".join(cells) + f" | {lost} |")
+            _, _, readable, unreadable, _ = next(k for k in kinds
+                                                 if k[0] == kind[0] and k[1] == length)
+            cells.append(f"{percent(readable['right'], readable['total'])} of {readable['total']}")
+            lossy += readable["lossy"]
+            unreadable_right += unreadable["right"]
+            unreadable_total += unreadable["total"]
+        print(f"| {kind[0]} | " + " | ".join(cells) + f" | {lossy} | "
+              f"{percent(unreadable_right, unreadable_total)} of {unreadable_total} |")
 
     misses = [m for r in results for m in r[4]] + [m for k in kinds for m in k[4]]
-    answers = sum(r[2] for r in results) + sum(k[2] for k in kinds)
+    answers = sum(r[2] for r in results) + sum(k[2]["total"] + k[3]["total"] for k in kinds)
     confident = [m for m in misses if m[1] >= 0.99]
     print(f"\n{len(misses)} wrong of {answers} answers; {len(confident)} of the wrong claim a "
           f"confidence of 0.99 or more (goal: at most 1 in 100 of them)")

@@ -220,7 +220,7 @@ struct Candidate {
 
 } // namespace
 
-GarblingGuess guessGarbling(std::string_view bytes, const DetectorPick& detectorPick) {
+GarblingGuess guessGarbling(std::string_view bytes, const CharsetDetector& detector) {
     GarblingGuess guess;
     if (std::all_of(bytes.begin(), bytes.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -261,11 +261,14 @@ GarblingGuess guessGarbling(std::string_view bytes, const DetectorPick& detector
     // The detector's pick settles near ties: it is asked only when a repair it could name
     // comes near the best one.
     const auto near = [&](const Candidate& c) {
-        return top - c.score < kDetectorMargin && detectorName(c.garbling).has_value();
+        const std::optional<std::string_view> name = detectorName(c.garbling);
+        return top - c.score < kDetectorMargin && name &&
+               std::find(detector.names.begin(), detector.names.end(), *name) !=
+                   detector.names.end();
     };
-    if (detectorPick && candidates.size() > 1 &&
+    if (detector.pick && candidates.size() > 1 &&
         std::any_of(candidates.begin() + 1, candidates.end(), near)) {
-        const std::string_view pick = detectorPick();
+        const std::string_view pick = detector.pick();
         const auto picked =
             std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
                 return !pick.empty() && detectorName(c.garbling) == pick;

@@ -34,14 +34,20 @@ struct GarblingGuess {
     std::vector<GarblingCandidate> ranked;
 };
 
-// The charset a general-purpose detector names for the bytes, as supportedCodePageNames
-// spells it or "UTF-8" (empty when it names none of those). Asked only when its pick
-// could settle a near tie, since detectors cost more than the rest of the guess.
-using DetectorPick = std::function<std::string_view()>;
+// A general-purpose charset detector, asked only when its pick could settle a near tie,
+// since detectors cost more than the rest of the guess.
+struct CharsetDetector {
+    // The charset it names for the bytes, as supportedCodePageNames spells it or "UTF-8"
+    // (empty when it names none of those).
+    std::function<std::string_view()> pick;
+    // Every charset it can name: a tie with a page it never names, as KOI8-U's with KOI8-R
+    // on Russian text, is no reason to ask it.
+    std::vector<std::string_view> names;
+};
 
 // The detector's pick is taken unless another repair reads clearly better.
 [[nodiscard]] GarblingGuess guessGarbling(std::string_view bytes,
-                                          const DetectorPick& detectorPick = {});
+                                          const CharsetDetector& detector = {});
 
 // Below this confidence a guess has not clearly won: the next repair that gives another
 // text is worth naming too.

@@ -131,6 +131,32 @@ class RunCounter {
     LanguageScores words_{};
 };
 
+// Whether a run of "?" that ends before `end` is question marks: what follows it is no
+// letter, no byte from 0x80 up (which a repair may read as a letter) and no more text.
+[[nodiscard]] bool endsQuestion(std::string_view bytes, std::size_t end) {
+    if (end == bytes.size())
+        return true;
+    const auto next = static_cast<unsigned char>(bytes[end]);
+    const auto lower = static_cast<unsigned char>(next | 0x20);
+    return next < 0x80 && !(lower >= 'a' && lower <= 'z');
+}
+
+// Calls visit(symbol) for each byte of a text in turn, with the symbol it stands for.
+template <class Visit> void forEachSymbol(std::string_view bytes, Visit&& visit) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (bytes[i] != '?') {
+            visit(static_cast<int>(static_cast<unsigned char>(bytes[i++])));
+            continue;
+        }
+        std::size_t end = i;
+        while (end < bytes.size() && bytes[end] == '?')
+            ++end;
+        const int symbol = endsQuestion(bytes, end) ? '?' : kLostCharacter;
+        for (; i < end; ++i)
+            visit(symbol);
+    }
+}
+
 } // namespace
 
 Reading readingOf(const ByteReading& bytes) {
@@ -150,6 +176,9 @@ Reading readingOf(const ByteReading& bytes) {
                                  : Reading::kNoSymbol;
         reading.roles[b] = caseRole(ansi);
     }
+    reading.classes[kLostCharacter] = kLackingClass;
+    reading.symbols[kLostCharacter] = Reading::kNoSymbol;
+    reading.roles[kLostCharacter] = kOtherCharacter;
     return reading;
 }
 
@@ -157,15 +186,19 @@ BytePairs::BytePairs(std::string_view bytes) {
     if (bytes.empty())
         return;
     // Counted in a full matrix, then kept as the list of the pairs that occur.
-    const auto counts = std::make_unique<std::uint32_t[]>(256 * 256);
-    for (std::size_t i = 1; i < bytes.size(); ++i)
-        ++counts[static_cast<unsigned char>(bytes[i - 1]) * 256 +
-                 static_cast<unsigned char>(bytes[i])];
-    pairs_.push_back({kStart, static_cast<std::uint8_t>(bytes[0]), 1});
-    for (int a = 0; a < 256; ++a) {
-        for (int b = 0; b < 256; ++b) {
-            if (const std::uint32_t n = counts[a * 256 + b]; n != 0)
-                pairs_.push_back({static_cast<std::int16_t>(a), static_cast<std::uint8_t>(b), n});
+    const auto counts = std::make_unique<std::uint32_t[]>(kSymbolCount * kSymbolCount);
+    int previous = BytePairs::kStart;
+    forEachSymbol(bytes, [&](int symbol) {
+        if (previous == BytePairs::kStart)
+            pairs_.push_back({kStart, static_cast<std::int16_t>(symbol), 1});
+        else
+            ++counts[static_cast<std::size_t>(previous * kSymbolCount + symbol)];
+        previous = symbol;
+    });
+    for (int a = 0; a < kSymbolCount; ++a) {
+        for (int b = 0; b < kSymbolCount; ++b) {
+            if (const std::uint32_t n = counts[static_cast<std::size_t>(a * kSymbolCount + b)])
+                pairs_.push_back({static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), n});
         }
     }
 }
@@ -199,10 +232,9 @@ ContextScores contextScores(const Reading& reading, std::string_view bytes) {
     CaseContext context = kSentenceStart;
     int wordStart = -1;
     RunCounter runs;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        const CaseRole role = reading.roles[byte];
-        const LetterPairClass letterClass = reading.classes[byte];
+    forEachSymbol(bytes, [&](int symbol) {
+        const CaseRole role = reading.roles[symbol];
+        const LetterPairClass letterClass = reading.classes[symbol];
         runs.add(letterClass, wordStart >= 0);
         if (wordStart >= 0)
             ++afterWordStarts[static_cast<std::size_t>(wordStart * kLetterPairClassCount +
@@ -211,7 +243,7 @@ ContextScores contextScores(const Reading& reading, std::string_view bytes) {
         if (role == kSmallLetter || role == kCapitalLetter)
             ++cases[context][role == kCapitalLetter];
         context = nextCaseContext(context, role);
-    }
+    });
     runs.endWord();
     ContextScores scores{};
     for (std::size_t l = 0; l < kLanguageCount; ++l) {

@@ -20,25 +20,33 @@ inline constexpr std::int16_t kLackingByte = -1;
 // character Windows-1251 lacks too.
 inline constexpr unsigned char kNoCharacterByte = 0x98;
 
-// What the scores need of each byte as a repair reads it.
+// What the scores take a byte of the text for: the byte itself, or kLostCharacter for a "?"
+// that a save in a page lacking a character put in its place. A "?" is a question mark only
+// where a blank, a sign or the end of the text follows it (after any more "?"); before a
+// letter it stands for a lost one, which a repair cannot give back but which is no
+// punctuation inside a word either.
+inline constexpr int kLostCharacter = 256;
+inline constexpr int kSymbolCount = 257;
+
+// What the scores need of each symbol as a repair reads it.
 struct Reading {
-    std::array<LetterPairClass, 256> classes{};
+    std::array<LetterPairClass, kSymbolCount> classes{};
     // The byte's index into LanguageModel::symbols, or kNoSymbol.
-    std::array<std::uint8_t, 256> symbols{};
-    std::array<CaseRole, 256> roles{};
+    std::array<std::uint8_t, kSymbolCount> symbols{};
+    std::array<CaseRole, kSymbolCount> roles{};
     static constexpr std::uint8_t kNoSymbol = 0xFF;
 };
 
 [[nodiscard]] Reading readingOf(const ByteReading& bytes);
 
-// Each pair of neighbouring bytes of a text once, with its count; the first byte's
+// Each pair of neighbouring symbols of a text once, with its count; the first symbol's
 // neighbour is a line break.
 class BytePairs {
   public:
     explicit BytePairs(std::string_view bytes);
     struct Pair {
-        std::int16_t previous; // kStart for the first byte
-        std::uint8_t next;
+        std::int16_t previous; // kStart for the first symbol
+        std::int16_t next;
         std::uint32_t count;
     };
     static constexpr std::int16_t kStart = -1;

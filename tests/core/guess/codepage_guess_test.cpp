@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace vexlora;
 using vexlora::test::decoded;
@@ -82,9 +83,16 @@ TEST(CodePageGuess, PagesThatReadTheTextAlikeShareTheirConfidence) {
     EXPECT_NEAR(total, 1.0, 1e-9);
 }
 
+// Every charset a detector could name.
+std::vector<std::string_view> everyCharset() {
+    std::vector<std::string_view> names = supportedCodePageNames();
+    names.push_back("UTF-8");
+    return names;
+}
+
 // A detector that names `page` for any bytes.
-DetectorPick picking(std::string_view page) {
-    return [page] { return page; };
+CharsetDetector picking(std::string_view page) {
+    return {[page] { return page; }, everyCharset()};
 }
 
 Garbling readAs(std::string_view page) {
@@ -107,15 +115,37 @@ TEST(CodePageGuess, TakesTheDetectorsPickOnlyWhenTheLetterPairsFindItAsGood) {
 // clearly never asks it.
 TEST(CodePageGuess, AsksTheDetectorOnlyAboutNearTies) {
     int asked = 0;
-    const DetectorPick counting = [&asked] {
-        ++asked;
-        return std::string_view("MacCyrillic");
-    };
+    const CharsetDetector counting = {[&asked] {
+                                          ++asked;
+                                          return std::string_view("MacCyrillic");
+                                      },
+                                      everyCharset()};
     const std::string clear = encoded("Съешь же ещё этих мягких французских булок", "CP866");
     EXPECT_EQ(guessGarbling(clear, counting).ranked[0].garbling, readAs("CP866"));
     EXPECT_EQ(asked, 0);
     const std::string tie = encoded("да", "WINDOWS-1251");
     EXPECT_EQ(guessGarbling(tie, counting).ranked[0].garbling, readAs("MacCyrillic"));
+    EXPECT_EQ(asked, 1);
+}
+
+// Russian text reads alike in KOI8-R and KOI8-U: a detector that never names KOI8-U could
+// not move it ahead, and is not asked.
+TEST(CodePageGuess, AsksTheDetectorOnlyAboutTiesWithAPageItCanName) {
+    int asked = 0;
+    const auto detector = [&asked](std::vector<std::string_view> names) {
+        return CharsetDetector{[&asked] {
+                                   ++asked;
+                                   return std::string_view("KOI8-R");
+                               },
+                               std::move(names)};
+    };
+    const std::string russian = encoded("Съешь же ещё этих мягких французских булок", "KOI8-R");
+    std::vector<std::string_view> withoutKoi8U = everyCharset();
+    std::erase(withoutKoi8U, "KOI8-U");
+    EXPECT_EQ(guessGarbling(russian, detector(withoutKoi8U)).ranked[0].garbling, readAs("KOI8-R"));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(guessGarbling(russian, detector(everyCharset())).ranked[0].garbling,
+              readAs("KOI8-R"));
     EXPECT_EQ(asked, 1);
 }
 

@@ -116,6 +116,39 @@ TEST(Garbling, AMailShownAsKoi8AndSavedIsNotTakenForKoi8) {
     }
 }
 
+TEST(Garbling, TextThatLostLettersOnTheWayIsStillRepaired) {
+    // A save in Windows-1251 of what a page showed puts "?" for each character Windows-1251
+    // lacks: a third of the letters below. Such a "?" between letters once scored as a
+    // question mark, so that readings of no letters at all, CP866's box drawing among them,
+    // won with full confidence.
+    const auto twice = [](const char* text, const char* first, const char* second) {
+        return shownAndSaved(shownAndSaved(encoded(text, "WINDOWS-1251"), first, "WINDOWS-1251"),
+                             second, "WINDOWS-1251");
+    };
+    const KindCase cases[] = {
+        {"CP866, then KOI8-R",
+         twice("Откройте окно настроек и выберите шрифт для текста.", "CP866", "KOI8-R"),
+         {{}, false, {}, {"CP866", "KOI8-R"}}},
+        {"CP866, then KOI8-R, question marks kept",
+         twice("Используйте это поле, чтобы выбрать нужный файл?", "CP866", "KOI8-R"),
+         {{}, false, {}, {"CP866", "KOI8-R"}}},
+        {"CP855, then CP866",
+         twice("Съешь же еще этих мягких французских булок, да выпей чаю.", "CP855", "CP866"),
+         {{}, false, {}, {"CP855", "CP866"}}},
+        {"CP866 once, the capitals lost",
+         shownAndSaved(encoded(kCapitals, "WINDOWS-1251"), "CP866", "WINDOWS-1251"),
+         {{}, false, {}, {"CP866"}}},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes.find('?'), std::string::npos);
+        const GarblingGuess guess = guessGarbling(c.bytes);
+        ASSERT_EQ(guess.outcome, GarblingGuess::Outcome::Guessed);
+        EXPECT_EQ(repaired(c.bytes, guess.ranked.front().garbling), repaired(c.bytes, c.expected))
+            << "guessed " << describeGarbling(guess.ranked.front().garbling);
+    }
+}
+
 TEST(Garbling, PlainUtf8WithCharactersThePagesLackStaysUtf8) {
     // Each was once taken for text of a page shown as that page, or as its near twin, and
     // saved as UTF-8: readings that lose the marks the page lacks.
