@@ -27,6 +27,11 @@ constexpr double kDetectorMargin = 1.0;
 // many answers there are wrong as at 3 (72 of 75711), 11 rather than 14 of them Windows-1251
 // shown as MacCyrillic and saved.
 constexpr double kReverseStepPrior = -2.5;
+// What a "?" for a lost character gains a chain that saved text in Windows-1251, where a
+// letter the page showed as a character Windows-1251 lacks becomes one: read as anything else,
+// it is one of the characters that real text holds 1 in 2000. On the bench's samples it does
+// not measure, any gain from 1 to 6 nats gets the same answers right, 7 more than none.
+constexpr double kLostInASave = 4;
 constexpr double kUtf8StepPrior = -3;
 // A character the page of a UTF-8 step lacks cannot have come from a save of text shown
 // in that page.
@@ -179,14 +184,15 @@ struct Candidate {
         const bool raw = variant.base == Garbling{};
         if (!raw && !(variant.base.utf8 && variant.base.utf8ShownAs.empty()))
             continue;
+        const double lost = kLostInASave * static_cast<double>(variant.pairs->lostCharacters());
         for (const PageTables& first : pages) {
-            add(variant, {}, {first.name}, first.reverse, kReverseStepPrior);
+            add(variant, {}, {first.name}, first.reverse, kReverseStepPrior + lost);
             if (!raw)
                 continue;
             // The last mistake is undone first.
             for (const PageTables& second : pages)
                 add(variant, {}, {first.name, second.name}, after(first.reverse, second.reverse),
-                    2 * kReverseStepPrior);
+                    2 * kReverseStepPrior + lost);
         }
     }
     return candidates;

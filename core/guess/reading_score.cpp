@@ -189,6 +189,7 @@ BytePairs::BytePairs(std::string_view bytes) {
     const auto counts = std::make_unique<std::uint32_t[]>(kSymbolCount * kSymbolCount);
     int previous = BytePairs::kStart;
     forEachSymbol(bytes, [&](int symbol) {
+        lost_ += symbol == kLostCharacter;
         if (previous == BytePairs::kStart)
             pairs_.push_back({kStart, static_cast<std::int16_t>(symbol), 1});
         else

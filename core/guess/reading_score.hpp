@@ -51,9 +51,12 @@ class BytePairs {
     };
     static constexpr std::int16_t kStart = -1;
     [[nodiscard]] const std::vector<Pair>& pairs() const { return pairs_; }
+    // How many of the symbols are kLostCharacter.
+    [[nodiscard]] std::size_t lostCharacters() const { return lost_; }
 
   private:
     std::vector<Pair> pairs_;
+    std::size_t lost_ = 0;
 };
 
 // Scores in nats, one for each language of kLanguageModels.

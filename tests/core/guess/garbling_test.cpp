@@ -135,6 +135,11 @@ TEST(Garbling, TextThatLostLettersOnTheWayIsStillRepaired) {
         {"CP855, then CP866",
          twice("Съешь же еще этих мягких французских булок, да выпей чаю.", "CP855", "CP866"),
          {{}, false, {}, {"CP855", "CP866"}}},
+        // Read as Windows-1251 that nothing garbled, it would only start with a small letter.
+        {"MacCyrillic once, the one capital first and every \"і\" lost",
+         shownAndSaved(encoded("Якщо увімкнено, вміст комірки буде видно.", "WINDOWS-1251"),
+                       "MACCYRILLIC", "WINDOWS-1251"),
+         {{}, false, {}, {"MacCyrillic"}}},
         {"CP866 once, the capitals lost",
          shownAndSaved(encoded(kCapitals, "WINDOWS-1251"), "CP866", "WINDOWS-1251"),
          {{}, false, {}, {"CP866"}}},
