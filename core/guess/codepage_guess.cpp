@@ -30,7 +30,7 @@ constexpr double kReverseStepPrior = -2.5;
 // What a "?" for a lost character gains a chain that saved text in Windows-1251, where a
 // letter the page showed as a character Windows-1251 lacks becomes one: read as anything else,
 // it is one of the characters that real text holds 1 in 2000. On the bench's samples it does
-// not measure, any gain from 1 to 6 nats gets the same answers right, 7 more than none.
+// not measure, any gain from 1 to 6 nats gets the same answers right, 7 more than no gain.
 constexpr double kLostInASave = 4;
 constexpr double kUtf8StepPrior = -3;
 // A character the page of a UTF-8 step lacks cannot have come from a save of text shown

@@ -187,10 +187,10 @@ BytePairs::BytePairs(std::string_view bytes) {
         return;
     // Counted in a full matrix, then kept as the list of the pairs that occur.
     const auto counts = std::make_unique<std::uint32_t[]>(kSymbolCount * kSymbolCount);
-    int previous = BytePairs::kStart;
+    int previous = kStart;
     forEachSymbol(bytes, [&](int symbol) {
         lost_ += symbol == kLostCharacter;
-        if (previous == BytePairs::kStart)
+        if (previous == kStart)
             pairs_.push_back({kStart, static_cast<std::int16_t>(symbol), 1});
         else
             ++counts[static_cast<std::size_t>(previous * kSymbolCount + symbol)];

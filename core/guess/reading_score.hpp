@@ -23,8 +23,8 @@ inline constexpr unsigned char kNoCharacterByte = 0x98;
 // What the scores take a byte of the text for: the byte itself, or kLostCharacter for a "?"
 // that a save in a page lacking a character put in its place. A "?" is a question mark only
 // where a blank, a sign or the end of the text follows it (after any more "?"); before a
-// letter it stands for a lost one, which a repair cannot give back but which is no
-// punctuation inside a word either.
+// letter, or a byte a repair may read as one, it stands for a lost character, which a repair
+// cannot give back but which is no punctuation inside a word either.
 inline constexpr int kLostCharacter = 256;
 inline constexpr int kSymbolCount = 257;
 
