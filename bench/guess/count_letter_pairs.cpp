@@ -1,7 +1,7 @@
 // Counts the character-class pairs of the UTF-8 text of each language, the case of its
-// letters in each case context, its runs of four letters and its words, and writes
-// core/guess/letter_pairs_table.cpp, letter_runs_table.cpp and word_chances_table.cpp (see
-// make_letter_pairs.sh):
+// letters in each case context, how common each character is, its runs of four letters and its
+// words, and writes core/guess/letter_pairs_table.cpp, letter_runs_table.cpp and
+// word_chances_table.cpp (see make_letter_pairs.sh):
 //   count_letter_pairs PAIRS_FILE RUNS_FILE WORDS_FILE SOURCE NAME=FILE...
 // SOURCE says where the texts came from, for the files' headers; one NAME=FILE per language,
 // in the order of kLanguageModels.
@@ -71,6 +71,8 @@ struct Counts {
     std::array<std::array<double, kLetterPairClassCount>, kLetterClassCount> wordStarts{};
     std::array<double, 128> symbols{};
     std::array<std::array<double, 2>, kCaseContextCount> cases{};
+    std::array<double, 256> characters{};
+    std::size_t characterCount = 0;
     // Keyed by the four classes packed a byte each, and by the word's wordWith hash.
     std::unordered_map<std::uint32_t, int> fourLetters;
     std::unordered_map<std::uint32_t, int> words;
@@ -98,6 +100,9 @@ Counts count(const std::string& text) {
         const int ansi = unicodeToCp1251(codePoint);
         const auto byte = static_cast<unsigned char>(ansi);
         const int current = ansi < 0 ? kLackingClass : letterPairClass(byte);
+        ++counts.characterCount;
+        if (ansi >= 0)
+            counts.characters[byte] += 1;
         if (current < kLetterClassCount) {
             lastFour = lastFour << 8 | static_cast<std::uint32_t>(current);
             word = wordWith(word, static_cast<LetterPairClass>(current));
@@ -192,7 +197,12 @@ void printModel(std::FILE* out, const std::string& name, const Counts& counts) {
         std::fprintf(out, "            {{%d, %d}},\n", score((small + 1) / total),
                      score((capital + 1) / total));
     }
-    std::fprintf(out, "        }},\n    },\n");
+    std::fprintf(out, "        }},\n        {");
+    const double characterTotal = static_cast<double>(counts.characterCount) + 256 * kUnseen;
+    for (int b = 0; b < 256; ++b)
+        std::fprintf(out, "%s%d", b == 0 ? "" : ",",
+                     score((counts.characters[b] + kUnseen) / characterTotal));
+    std::fprintf(out, "},\n    },\n");
 }
 
 // Writes the 64-bit words of a table, comma-separated.

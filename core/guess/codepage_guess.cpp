@@ -27,11 +27,6 @@ constexpr double kDetectorMargin = 1.0;
 // many answers there are wrong as at 3 (72 of 75711), 11 rather than 14 of them Windows-1251
 // shown as MacCyrillic and saved.
 constexpr double kReverseStepPrior = -2.5;
-// What a "?" for a lost character gains a chain that saved text in Windows-1251, where a
-// letter the page showed as a character Windows-1251 lacks becomes one: read as anything else,
-// it is one of the characters that real text holds 1 in 2000. On the bench's samples it does
-// not measure, any gain from 1 to 6 nats gets the same answers right, 7 more than no gain.
-constexpr double kLostInASave = 4;
 constexpr double kUtf8StepPrior = -3;
 // A character the page of a UTF-8 step lacks cannot have come from a save of text shown
 // in that page.
@@ -113,6 +108,8 @@ struct Candidate {
     ByteReading bytes;
     Reading reading;
     double prior;
+    // What the saves of its chain lose, for a "?" they put.
+    std::optional<LostCharacters> lost;
     LanguageScores pairs;
     double bound;
     double score;
@@ -159,12 +156,24 @@ struct Candidate {
     std::vector<Candidate> candidates;
     const auto add = [&candidates](const Variant& variant, std::string_view writtenIn,
                                    std::vector<std::string_view> shownAs,
-                                   const ByteReading& reading, double prior) {
+                                   const ByteReading& reading, double prior,
+                                   const ByteReading* saves = nullptr) {
         Garbling garbling = variant.base;
         garbling.writtenIn = writtenIn;
         garbling.shownAs = std::move(shownAs);
-        candidates.push_back(
-            {garbling, &variant, reading, readingOf(reading), variant.prior + prior, {}, 0, 0});
+        // Only a save in Windows-1251 puts a "?" for what it loses.
+        std::optional<LostCharacters> lost;
+        if (saves != nullptr && !variant.pairs->lostRuns().empty())
+            lost = lostCharacters(*saves);
+        candidates.push_back({garbling,
+                              &variant,
+                              reading,
+                              readingOf(reading),
+                              variant.prior + prior,
+                              lost,
+                              {},
+                              0,
+                              0});
     };
     const ByteReading identity = identityReading();
     const auto& pages = pageTables();
@@ -184,15 +193,17 @@ struct Candidate {
         const bool raw = variant.base == Garbling{};
         if (!raw && !(variant.base.utf8 && variant.base.utf8ShownAs.empty()))
             continue;
-        const double lost = kLostInASave * static_cast<double>(variant.pairs->lostCharacters());
         for (const PageTables& first : pages) {
-            add(variant, {}, {first.name}, first.reverse, kReverseStepPrior + lost);
+            // A save of text shown as a page is what reading the page as Windows-1251 gives.
+            add(variant, {}, {first.name}, first.reverse, kReverseStepPrior, &first.forward);
             if (!raw)
                 continue;
             // The last mistake is undone first.
-            for (const PageTables& second : pages)
+            for (const PageTables& second : pages) {
+                const ByteReading saves = after(second.forward, first.forward);
                 add(variant, {}, {first.name, second.name}, after(first.reverse, second.reverse),
-                    2 * kReverseStepPrior + lost);
+                    2 * kReverseStepPrior, &saves);
+            }
         }
     }
     return candidates;
@@ -236,7 +247,7 @@ GarblingGuess guessGarbling(std::string_view bytes, const CharsetDetector& detec
     const std::vector<Variant> variants = variantsOf(bytes);
     std::vector<Candidate> candidates = candidatesOf(variants);
     for (Candidate& c : candidates) {
-        c.pairs = pairScores(c.reading, *c.variant->pairs);
+        c.pairs = pairScores(c.reading, *c.variant->pairs, c.lost ? &*c.lost : nullptr);
         c.bound = c.pairs[bestLanguage(c.pairs)] + c.prior;
         c.score = c.bound;
     }
@@ -250,7 +261,8 @@ GarblingGuess guessGarbling(std::string_view bytes, const CharsetDetector& detec
         c.textId = i | std::uint64_t{1} << 63;
         if (c.bound < topLetters - kContentionMargin)
             continue;
-        const ContextScores context = contextScores(c.reading, c.variant->bytes);
+        const ContextScores context =
+            contextScores(c.reading, c.variant->bytes, c.lost ? &*c.lost : nullptr);
         LanguageScores total{};
         for (std::size_t l = 0; l < kLanguageCount; ++l)
             total[l] = c.pairs[l] + context.letters[l] + context.words[l];

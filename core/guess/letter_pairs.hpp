@@ -85,6 +85,9 @@ struct LanguageModel {
     std::array<std::int8_t, 128> symbols;
     // That a Cyrillic letter in a context is small (cases[context][0]) or capital ([1]).
     std::array<std::array<std::int8_t, 2>, kCaseContextCount> cases;
+    // That a character of the text is the Windows-1251 byte b, whatever its neighbours:
+    // what a "?" that a save put for a lost character may have been.
+    std::array<std::int8_t, 256> characters;
 };
 
 // Russian, Ukrainian, Belarusian, Bulgarian, Serbian and Macedonian.

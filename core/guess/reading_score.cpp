@@ -3,8 +3,12 @@
 #include "core/guess/letter_runs.hpp"
 #include "core/guess/word_chances.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace vexlora {
@@ -186,46 +190,257 @@ BytePairs::BytePairs(std::string_view bytes) {
     if (bytes.empty())
         return;
     // Counted in a full matrix, then kept as the list of the pairs that occur.
-    const auto counts = std::make_unique<std::uint32_t[]>(kSymbolCount * kSymbolCount);
+    const auto counts = std::make_unique<std::uint32_t[]>(256 * 256);
+    std::map<std::tuple<std::int16_t, std::int16_t, std::uint32_t>, std::uint32_t> runs;
     int previous = kStart;
+    int beforeRun = kStart;
+    std::uint32_t run = 0;
     forEachSymbol(bytes, [&](int symbol) {
-        lost_ += symbol == kLostCharacter;
-        if (previous == kStart)
+        if (symbol == kLostCharacter) {
+            if (run++ == 0)
+                beforeRun = previous;
+        } else if (run > 0) {
+            ++runs[{static_cast<std::int16_t>(beforeRun), static_cast<std::int16_t>(symbol), run}];
+            run = 0;
+        } else if (previous == kStart) {
             pairs_.push_back({kStart, static_cast<std::int16_t>(symbol), 1});
-        else
-            ++counts[static_cast<std::size_t>(previous * kSymbolCount + symbol)];
+        } else {
+            ++counts[static_cast<std::size_t>(previous * 256 + symbol)];
+        }
         previous = symbol;
     });
-    for (int a = 0; a < kSymbolCount; ++a) {
-        for (int b = 0; b < kSymbolCount; ++b) {
-            if (const std::uint32_t n = counts[static_cast<std::size_t>(a * kSymbolCount + b)])
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            if (const std::uint32_t n = counts[static_cast<std::size_t>(a * 256 + b)])
                 pairs_.push_back({static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), n});
         }
     }
+    for (const auto& [key, n] : runs)
+        lostRuns_.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), n});
 }
 
-LanguageScores pairScores(const Reading& reading, const BytePairs& pairs) {
-    std::array<std::int64_t, kLanguageCount> totals{};
-    for (const BytePairs::Pair& pair : pairs.pairs()) {
-        const int previous =
-            pair.previous == BytePairs::kStart ? kLineBreakClass : reading.classes[pair.previous];
-        const int next = reading.classes[pair.next];
-        const std::uint8_t symbol = reading.symbols[pair.next];
+namespace {
+
+// The chances the scores stand for, of each language.
+struct Chances {
+    using Square = std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount>;
+    Square pairs;
+    Square followed; // followed[b][a] = pairs[a][b]
+    std::array<double, 256> characters;
+    // The logarithm of the largest sum of a row of `pairs`, 1 but for the rounding.
+    double largestRow = 0;
+};
+
+[[nodiscard]] const std::array<Chances, kLanguageCount>& chances() {
+    static const auto all = [] {
+        std::array<Chances, kLanguageCount> c{};
         for (std::size_t l = 0; l < kLanguageCount; ++l) {
             const LanguageModel& model = kLanguageModels[l];
-            int score = model.pairs[previous][next];
-            if (symbol != Reading::kNoSymbol)
-                score += model.symbols[symbol];
-            totals[l] += static_cast<std::int64_t>(score) * pair.count;
+            double largest = 0;
+            for (int a = 0; a < kLetterPairClassCount; ++a) {
+                double row = 0;
+                for (int b = 0; b < kLetterPairClassCount; ++b)
+                    row += c[l].followed[b][a] = c[l].pairs[a][b] =
+                        std::exp(model.pairs[a][b] * kNatsPerUnit);
+                largest = std::max(largest, row);
+            }
+            c[l].largestRow = std::log(largest);
+            for (int b = 0; b < 256; ++b)
+                c[l].characters[b] = std::exp(model.characters[b] * kNatsPerUnit);
+        }
+        return c;
+    }();
+    return all;
+}
+
+// How a lost character may read: each class weighted by how often it is lost.
+using ClassWeights = std::array<double, kLetterPairClassCount>;
+
+// Scores runs of lost characters in one language, summed over every way a run may read:
+// with no `lost`, as characters Windows-1251 lacks only; with `lost`, as those or as any
+// characters the saves lose, a letter as often as they lose it in its case.
+class LostRunScorer {
+  public:
+    LostRunScorer(const LostCharacters* lost, std::size_t language)
+        : lost_(lost), language_(language), chances_(chances()[language]) {
+        if (lost != nullptr) {
+            for (int c = 0; c < kLetterPairClassCount; ++c) {
+                const auto [small, capital] = lost->shares[language][c];
+                rest_[c] = std::max(small, capital);
+            }
+        }
+        rest_[kLackingClass] = 1;
+        for (int c = 0; c < kLetterPairClassCount; ++c) {
+            if (rest_[c] > 0)
+                states_.push_back(c);
         }
     }
+
+    // `length` lost characters between classes `previous` and `next`. The case of the
+    // first weighs as the chance of a capital in `context` says; with no context, and for
+    // the others, as the case the saves lose more of, which no context can outweigh.
+    [[nodiscard]] double score(int previous, std::uint32_t length, int next,
+                               std::optional<CaseContext> context) {
+        const ClassWeights& first = context ? firstWeights(*context) : rest_;
+        const Following& following = after(length, next);
+        // In four sums that do not wait on each other.
+        std::array<double, 4> sums{};
+        for (int c = 0; c < kLetterPairClassCount; ++c)
+            sums[c % 4] += chances_.pairs[previous][c] * first[c] * following.chances[c];
+        return std::log(sums[0] + sums[1] + sums[2] + sums[3]) + following.scale;
+    }
+
+    // What score() gives at most, whatever the context: for one character, or with no
+    // `lost`, the same; for more the others taken as any characters at all but the last,
+    // which is taken as the likeliest before `next`. Far cheaper than the score of a run, for
+    // readings the pairs rule out.
+    [[nodiscard]] double bound(int previous, std::uint32_t length, int next) {
+        if (length == 1 || lost_ == nullptr)
+            return score(previous, length, next, std::nullopt);
+        double first = 0, last = 0;
+        for (const int c : states_) {
+            first += chances_.pairs[previous][c] * rest_[c];
+            last = std::max(last, rest_[c] * chances_.pairs[c][next]);
+        }
+        return std::log(first) + (length - 1) * chances_.largestRow + std::log(last);
+    }
+
+  private:
+    // For each class of a run's first character, the chance of the rest of the run and the
+    // class after it, over exp(scale), lest a long run fall below what a double holds.
+    struct Following {
+        ClassWeights chances{};
+        double scale = 0;
+    };
+
+    const Following& after(std::uint32_t length, int next) {
+        std::vector<Following>& byLength = after_[next];
+        while (byLength.size() < length) {
+            Following& f = byLength.emplace_back();
+            if (byLength.size() == 1) {
+                for (int c = 0; c < kLetterPairClassCount; ++c)
+                    f.chances[c] = chances_.pairs[c][next];
+            } else {
+                const Following& shorter = byLength[byLength.size() - 2];
+                // Over every class, so that the loop runs on vectors.
+                for (const int d : states_) {
+                    const double carried = rest_[d] * shorter.chances[d];
+                    for (int c = 0; c < kLetterPairClassCount; ++c)
+                        f.chances[c] += chances_.followed[d][c] * carried;
+                }
+                const double largest = *std::max_element(f.chances.begin(), f.chances.end());
+                for (double& chance : f.chances)
+                    chance /= largest;
+                f.scale = shorter.scale + std::log(largest);
+            }
+        }
+        return byLength[length - 1];
+    }
+
+    const ClassWeights& firstWeights(CaseContext context) {
+        std::optional<ClassWeights>& weights = first_[context];
+        if (!weights) {
+            const auto& cases = kLanguageModels[language_].cases[context];
+            const double small = std::exp(cases[0] * kNatsPerUnit);
+            const double big = std::exp(cases[1] * kNatsPerUnit);
+            const double capital = big / (small + big);
+            weights = rest_;
+            for (int c = 0; c < kLetterClassCount && lost_ != nullptr; ++c) {
+                const auto [smallShare, capitalShare] = lost_->shares[language_][c];
+                (*weights)[c] = (1 - capital) * smallShare + capital * capitalShare;
+            }
+        }
+        return *weights;
+    }
+
+    const LostCharacters* lost_;
+    std::size_t language_;
+    const Chances& chances_;
+    ClassWeights rest_{};
+    std::vector<int> states_;
+    std::array<std::vector<Following>, kLetterPairClassCount> after_;
+    std::array<std::optional<ClassWeights>, kCaseContextCount> first_;
+};
+
+// Counts equal keys.
+[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint32_t>>
+counted(std::vector<std::uint64_t> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> counts;
+    for (const std::uint64_t key : keys) {
+        if (counts.empty() || counts.back().first != key)
+            counts.emplace_back(key, 0);
+        ++counts.back().second;
+    }
+    return counts;
+}
+
+} // namespace
+
+LostCharacters lostCharacters(const ByteReading& garbling) {
+    LostCharacters lost;
+    for (std::size_t l = 0; l < kLanguageCount; ++l) {
+        std::array<std::array<double, 2>, kLetterPairClassCount> all{};
+        auto& shares = lost.shares[l];
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            const double chance = chances()[l].characters[b];
+            const LetterPairClass c = letterPairClass(byte);
+            const bool capital = caseRole(byte) == kCapitalLetter;
+            all[c][capital] += chance;
+            if (garbling[b] == kLackingByte)
+                shares[c][capital] += chance;
+        }
+        for (int c = 0; c < kLetterPairClassCount; ++c) {
+            for (int capital = 0; capital < 2; ++capital)
+                shares[c][capital] = all[c][capital] > 0 ? shares[c][capital] / all[c][capital] : 0;
+        }
+    }
+    return lost;
+}
+
+LanguageScores pairScores(const Reading& reading, const BytePairs& pairs,
+                          const LostCharacters* lost) {
+    std::array<std::int64_t, kLanguageCount> totals{};
+    const auto add = [&](int previous, std::int16_t nextSymbol, std::uint32_t count) {
+        const int next = reading.classes[nextSymbol];
+        const std::uint8_t symbol = reading.symbols[nextSymbol];
+        for (std::size_t l = 0; l < kLanguageCount; ++l) {
+            const LanguageModel& model = kLanguageModels[l];
+            int score = previous < 0 ? 0 : model.pairs[previous][next];
+            if (symbol != Reading::kNoSymbol)
+                score += model.symbols[symbol];
+            totals[l] += static_cast<std::int64_t>(score) * count;
+        }
+    };
+    const auto classBefore = [&](std::int16_t symbol) {
+        return symbol == BytePairs::kStart ? kLineBreakClass : reading.classes[symbol];
+    };
+    for (const BytePairs::Pair& pair : pairs.pairs())
+        add(classBefore(pair.previous), pair.next, pair.count);
+    // The runs of lost characters, by the classes around them: the symbol after a run
+    // scores here, the run with what is on either side below.
+    std::map<std::tuple<int, std::uint32_t, int>, std::uint32_t> runs;
+    for (const BytePairs::LostRun& run : pairs.lostRuns()) {
+        add(-1, run.next, run.count);
+        runs[{classBefore(run.previous), run.length, reading.classes[run.next]}] += run.count;
+    }
     LanguageScores scores{};
-    for (std::size_t l = 0; l < kLanguageCount; ++l)
+    for (std::size_t l = 0; l < kLanguageCount; ++l) {
         scores[l] = static_cast<double>(totals[l]) * kNatsPerUnit;
+        if (runs.empty())
+            continue;
+        LostRunScorer scorer(lost, l);
+        for (const auto& [key, count] : runs) {
+            const auto& [previous, length, next] = key;
+            scores[l] += count * scorer.bound(previous, length, next);
+        }
+    }
     return scores;
 }
 
-ContextScores contextScores(const Reading& reading, std::string_view bytes) {
+ContextScores contextScores(const Reading& reading, std::string_view bytes,
+                            const LostCharacters* lost) {
     // How often a letter of each case stood in each context, and each class followed a
     // letter that starts a word, then scored per language.
     std::array<std::array<std::int64_t, 2>, kCaseContextCount> cases{};
@@ -233,9 +448,25 @@ ContextScores contextScores(const Reading& reading, std::string_view bytes) {
     CaseContext context = kSentenceStart;
     int wordStart = -1;
     RunCounter runs;
+    // The runs of lost characters: the context of their first, the classes around them and
+    // their lengths, a byte each and the length above them.
+    std::vector<std::uint64_t> lostRuns;
+    int previousClass = kLineBreakClass;
+    CaseContext runContext = context;
+    int beforeRun = previousClass;
+    std::uint32_t lostRun = 0;
     forEachSymbol(bytes, [&](int symbol) {
         const CaseRole role = reading.roles[symbol];
         const LetterPairClass letterClass = reading.classes[symbol];
+        if (symbol == kLostCharacter && lost != nullptr && lostRun++ == 0) {
+            runContext = context;
+            beforeRun = previousClass;
+        } else if (symbol != kLostCharacter && lostRun > 0) {
+            lostRuns.push_back(std::uint64_t{lostRun} << 24 | std::uint64_t{runContext} << 16 |
+                               static_cast<std::uint64_t>(beforeRun) << 8 | letterClass);
+            lostRun = 0;
+        }
+        previousClass = letterClass;
         runs.add(letterClass, wordStart >= 0);
         if (wordStart >= 0)
             ++afterWordStarts[static_cast<std::size_t>(wordStart * kLetterPairClassCount +
@@ -246,6 +477,7 @@ ContextScores contextScores(const Reading& reading, std::string_view bytes) {
         context = nextCaseContext(context, role);
     });
     runs.endWord();
+    const auto lostRunCounts = counted(std::move(lostRuns));
     ContextScores scores{};
     for (std::size_t l = 0; l < kLanguageCount; ++l) {
         const LanguageModel& model = kLanguageModels[l];
@@ -262,6 +494,19 @@ ContextScores contextScores(const Reading& reading, std::string_view bytes) {
         }
         scores.letters[l] = static_cast<double>(total) * kNatsPerUnit + runs.letterScore(l);
         scores.words[l] = runs.wordScore(l);
+        // The pair scores took the first of each lost run in the case the saves lose more
+        // of: what its context makes of that.
+        if (lostRunCounts.empty())
+            continue;
+        LostRunScorer scorer(lost, l);
+        for (const auto& [key, count] : lostRunCounts) {
+            const auto length = static_cast<std::uint32_t>(key >> 24);
+            const auto where = static_cast<CaseContext>(key >> 16 & 0xFF);
+            const int previous = static_cast<int>(key >> 8 & 0xFF);
+            const int next = static_cast<int>(key & 0xFF);
+            scores.letters[l] += count * (scorer.score(previous, length, next, where) -
+                                          scorer.bound(previous, length, next));
+        }
     }
     return scores;
 }

@@ -40,7 +40,8 @@ struct Reading {
 [[nodiscard]] Reading readingOf(const ByteReading& bytes);
 
 // Each pair of neighbouring symbols of a text once, with its count; the first symbol's
-// neighbour is a line break.
+// neighbour is a line break. A run of kLostCharacter is kept apart, with the symbols on
+// either side of it.
 class BytePairs {
   public:
     explicit BytePairs(std::string_view bytes);
@@ -49,21 +50,42 @@ class BytePairs {
         std::int16_t next;
         std::uint32_t count;
     };
+    struct LostRun {
+        std::int16_t previous; // kStart at the start of the text
+        std::int16_t next;     // never kLostCharacter nor a question mark
+        std::uint32_t length;
+        std::uint32_t count;
+    };
     static constexpr std::int16_t kStart = -1;
+    // The pairs with kLostCharacter on neither side.
     [[nodiscard]] const std::vector<Pair>& pairs() const { return pairs_; }
-    // How many of the symbols are kLostCharacter.
-    [[nodiscard]] std::size_t lostCharacters() const { return lost_; }
+    [[nodiscard]] const std::vector<LostRun>& lostRuns() const { return lostRuns_; }
 
   private:
     std::vector<Pair> pairs_;
-    std::size_t lost_ = 0;
+    std::vector<LostRun> lostRuns_;
 };
 
 // Scores in nats, one for each language of kLanguageModels.
 using LanguageScores = std::array<double, kLanguageCount>;
 
-// The letter pairs and symbols of a text, from its byte pairs.
-[[nodiscard]] LanguageScores pairScores(const Reading& reading, const BytePairs& pairs);
+// What saves in Windows-1251 of text shown as other pages lose: the bytes that `garbling`,
+// the chain of those mistakes, turns into characters Windows-1251 lacks. A "?" they put may
+// be any of those, as well as the character Windows-1251 lacks that it is otherwise taken
+// for.
+struct LostCharacters {
+    // shares[language][class]: the share of the class's small letters (or of its
+    // characters, for a class of no letters) that the saves lose, and of its capitals.
+    std::array<std::array<std::array<double, 2>, kLetterPairClassCount>, kLanguageCount> shares{};
+};
+[[nodiscard]] LostCharacters lostCharacters(const ByteReading& garbling);
+
+// The letter pairs and symbols of a text, from its byte pairs; a run of kLostCharacter as
+// characters Windows-1251 lacks or, with `lost`, as any of the characters lost too. With
+// `lost` a bound that contextScores then lowers: the first of a run is taken in the case the
+// saves lose more of, and the others of a longer run as any characters at all.
+[[nodiscard]] LanguageScores pairScores(const Reading& reading, const BytePairs& pairs,
+                                        const LostCharacters* lost = nullptr);
 struct ContextScores {
     // The case of each letter where it stands, the letter after one that starts a word, and
     // the runs of four letters real text lacks (kFourLetterRuns): costs only, so that the
@@ -73,7 +95,10 @@ struct ContextScores {
     LanguageScores words;
 };
 
-// The scores of a text that walking it gives.
-[[nodiscard]] ContextScores contextScores(const Reading& reading, std::string_view bytes);
+// The scores of a text that walking it gives; with `lost`, as pairScores takes it, also
+// what the case context of the first of each run of kLostCharacter, and what the saves lose
+// of the others, take from the bound pairScores gave the run.
+[[nodiscard]] ContextScores contextScores(const Reading& reading, std::string_view bytes,
+                                          const LostCharacters* lost = nullptr);
 
 } // namespace vexlora

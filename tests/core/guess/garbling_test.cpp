@@ -117,6 +117,8 @@ TEST(Garbling, AMailShownAsKoi8AndSavedIsNotTakenForKoi8) {
 }
 
 TEST(Garbling, TextThatLostLettersOnTheWayIsStillRepaired) {
+    static constexpr const char* kSerbianCell =
+        "Изаберите ћелију у којој ће бити приказан резултат.";
     // A save in Windows-1251 of what a page showed puts "?" for each character Windows-1251
     // lacks: a third of the letters below. Such a "?" between letters once scored as a
     // question mark, so that readings of no letters at all, CP866's box drawing among them,
@@ -143,6 +145,20 @@ TEST(Garbling, TextThatLostLettersOnTheWayIsStillRepaired) {
         {"CP866 once, the capitals lost",
          shownAndSaved(encoded(kCapitals, "WINDOWS-1251"), "CP866", "WINDOWS-1251"),
          {{}, false, {}, {"CP866"}}},
+        // A "?" stands for what its chain loses, as often as text holds that where the "?"
+        // stands. Counted alike for every chain that saved in Windows-1251, these were read
+        // as a chain through MacCyrillic, which turns "ћ" into "М", and as the reverse of
+        // KOI8-R alone, which loses no "і" and leaves the first letter small.
+        {"CP866 once, every \"ј\" lost",
+         shownAndSaved(encoded(kSerbianCell, "WINDOWS-1251"), "CP866", "WINDOWS-1251"),
+         {{}, false, {}, {"CP866"}}},
+        {"CP855 once, every \"ј\" lost",
+         shownAndSaved(encoded(kSerbianCell, "WINDOWS-1251"), "CP855", "WINDOWS-1251"),
+         {{}, false, {}, {"CP855"}}},
+        {"MacCyrillic, then KOI8-R, every \"і\" lost",
+         twice("Якщо увімкнено, програма перевіряє правопис під час введення.", "MACCYRILLIC",
+               "KOI8-R"),
+         {{}, false, {}, {"MacCyrillic", "KOI8-R"}}},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.what);
