@@ -236,21 +236,26 @@ stage_costs() {
     fi
 }
 
-# The guess reads a bounded prefix: --guess on the whole 256 MiB against its goal of 50 ms, and
-# --codepage auto against naming the page, in KOI8-R and in UTF-8; every command in turn.
+# The guess reads a bounded prefix: --guess on the whole 256 MiB against its goal of 50 ms, in
+# KOI8-R and as Windows-1251 text shown as CP866 and saved, where a "?" stands for every
+# capital and every "щ", "ы" and "ю", and --codepage auto against naming the page, in KOI8-R
+# and in UTF-8; every command in turn.
 guess_costs() {
     local runs=7
     echo
     echo "== Whole process: the guess on 256 MiB to /dev/null, median (min..max) of $runs"
-    local koi8=$work/input-koi8.txt in8=$work/input-utf8.txt
+    local koi8=$work/input-koi8.txt in8=$work/input-utf8.txt lossy=$work/input-lossy.txt
     iconv -f WINDOWS-1251 -t KOI8-R "$work/input.txt" >"$koi8"
+    # Read as CP866, Windows-1251 bytes give what a save of them shown as CP866 would.
+    "$recode" --codepage CP866 "$work/input.txt" >"$lossy" 2>/dev/null
     cmp -s <("$recode" --codepage auto "$koi8") <("$recode" --codepage KOI8-R "$koi8") ||
         { echo "--codepage auto and --codepage KOI8-R differ on KOI8-R text" >&2; return 1; }
     cmp -s <("$recode" --codepage auto "$in8") <("$recode" --from-utf8 "$in8") ||
         { echo "--codepage auto and --from-utf8 differ on UTF-8 text" >&2; return 1; }
-    local names=(guess auto-koi8 named-koi8 auto-utf8 named-utf8)
+    local names=(guess guess-lossy auto-koi8 named-koi8 auto-utf8 named-utf8)
     local -A commands=(
         [guess]="$recode --guess $koi8"
+        [guess-lossy]="$recode --guess $lossy"
         [auto-koi8]="$recode --codepage auto $koi8"
         [named-koi8]="$recode --codepage KOI8-R $koi8"
         [auto-utf8]="$recode --codepage auto $in8"
@@ -258,9 +263,13 @@ guess_costs() {
     )
     local -A stats=()
     time_in_turn "$runs" "${names[@]}"
-    read -r median low high <<<"${stats[guess]}"
-    printf '%-34s %6d ms (%d..%d): goal at most 50 ms, %s\n' "--guess" "$median" "$low" "$high" \
-        "$( ((median <= 50)) && echo met || echo MISSED)"
+    local name
+    local -A labels=([guess]=--guess [guess-lossy]="--guess, letters lost")
+    for name in guess guess-lossy; do
+        read -r median low high <<<"${stats[$name]}"
+        printf '%-34s %6d ms (%d..%d): goal at most 50 ms, %s\n' "${labels[$name]}" "$median" \
+            "$low" "$high" "$( ((median <= 50)) && echo met || echo MISSED)"
+    done
     report_ratio "--codepage auto / KOI8-R" max 1.2 "${stats[named-koi8]}" "${stats[auto-koi8]}"
     report_ratio "--codepage auto / --from-utf8" max 1.2 "${stats[named-utf8]}" "${stats[auto-utf8]}"
 }

@@ -161,6 +161,19 @@ template <class Visit> void forEachSymbol(std::string_view bytes, Visit&& visit)
     }
 }
 
+// Counts equal keys.
+[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint32_t>>
+counted(std::vector<std::uint64_t> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> counts;
+    for (const std::uint64_t key : keys) {
+        if (counts.empty() || counts.back().first != key)
+            counts.emplace_back(key, 0);
+        ++counts.back().second;
+    }
+    return counts;
+}
+
 } // namespace
 
 Reading readingOf(const ByteReading& bytes) {
@@ -191,7 +204,9 @@ BytePairs::BytePairs(std::string_view bytes) {
         return;
     // Counted in a full matrix, then kept as the list of the pairs that occur.
     const auto counts = std::make_unique<std::uint32_t[]>(256 * 256);
-    std::map<std::tuple<std::int16_t, std::int16_t, std::uint32_t>, std::uint32_t> runs;
+    // Each run as its length, then the symbols before (one up, kStart as 0) and after it,
+    // 9 bits each.
+    std::vector<std::uint64_t> runs;
     int previous = kStart;
     int beforeRun = kStart;
     std::uint32_t run = 0;
@@ -200,7 +215,9 @@ BytePairs::BytePairs(std::string_view bytes) {
             if (run++ == 0)
                 beforeRun = previous;
         } else if (run > 0) {
-            ++runs[{static_cast<std::int16_t>(beforeRun), static_cast<std::int16_t>(symbol), run}];
+            runs.push_back(std::uint64_t{run} << 18 |
+                           static_cast<std::uint64_t>(beforeRun + 1) << 9 |
+                           static_cast<std::uint64_t>(symbol));
             run = 0;
         } else if (previous == kStart) {
             pairs_.push_back({kStart, static_cast<std::int16_t>(symbol), 1});
@@ -215,8 +232,10 @@ BytePairs::BytePairs(std::string_view bytes) {
                 pairs_.push_back({static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), n});
         }
     }
-    for (const auto& [key, n] : runs)
-        lostRuns_.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), n});
+    for (const auto& [key, n] : counted(std::move(runs)))
+        lostRuns_.push_back({static_cast<std::int16_t>((key >> 9 & 0x1FF) - 1),
+                             static_cast<std::int16_t>(key & 0x1FF),
+                             static_cast<std::uint32_t>(key >> 18), n});
 }
 
 namespace {
@@ -227,6 +246,8 @@ struct Chances {
     Square pairs;
     Square followed; // followed[b][a] = pairs[a][b]
     std::array<double, 256> characters;
+    // How common each class is, its small letters (or all its characters) and its capitals.
+    std::array<std::array<double, 2>, kLetterPairClassCount> classes;
     // The logarithm of the largest sum of a row of `pairs`, 1 but for the rounding.
     double largestRow = 0;
 };
@@ -245,8 +266,12 @@ struct Chances {
                 largest = std::max(largest, row);
             }
             c[l].largestRow = std::log(largest);
-            for (int b = 0; b < 256; ++b)
+            for (int b = 0; b < 256; ++b) {
+                const auto byte = static_cast<unsigned char>(b);
                 c[l].characters[b] = std::exp(model.characters[b] * kNatsPerUnit);
+                c[l].classes[letterPairClass(byte)][caseRole(byte) == kCapitalLetter] +=
+                    c[l].characters[b];
+            }
         }
         return c;
     }();
@@ -362,39 +387,67 @@ class LostRunScorer {
     std::array<std::optional<ClassWeights>, kCaseContextCount> first_;
 };
 
-// Counts equal keys.
-[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint32_t>>
-counted(std::vector<std::uint64_t> keys) {
-    std::sort(keys.begin(), keys.end());
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> counts;
-    for (const std::uint64_t key : keys) {
-        if (counts.empty() || counts.back().first != key)
-            counts.emplace_back(key, 0);
-        ++counts.back().second;
+// The runs of lost characters of a text as a walk meets them, by the case context of the
+// first, the classes on either side and the length.
+class LostRunCounter {
+  public:
+    struct Run {
+        CaseContext context;
+        int previous;
+        std::uint32_t length;
+        int next;
+    };
+    // The symbol of class `letterClass` in `context`.
+    void add(int symbol, LetterPairClass letterClass, CaseContext context) {
+        if (symbol == kLostCharacter || length_ > 0) [[unlikely]]
+            note(symbol, letterClass, context);
+        previous_ = letterClass;
     }
-    return counts;
-}
+    // Each run once, as runOf reads it, with its count.
+    [[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint32_t>> counts() && {
+        return counted(std::move(runs_));
+    }
+    [[nodiscard]] static Run runOf(std::uint64_t key) {
+        return {static_cast<CaseContext>(key >> 16 & 0xFF), static_cast<int>(key >> 8 & 0xFF),
+                static_cast<std::uint32_t>(key >> 24), static_cast<int>(key & 0xFF)};
+    }
+
+  private:
+    // Out of the walk's way, which it seldom enters.
+    [[gnu::noinline]] void note(int symbol, LetterPairClass letterClass, CaseContext context) {
+        if (symbol == kLostCharacter) {
+            if (length_++ == 0) {
+                context_ = context;
+                before_ = previous_;
+            }
+            return;
+        }
+        runs_.push_back(std::uint64_t{length_} << 24 | std::uint64_t{context_} << 16 |
+                        static_cast<std::uint64_t>(before_) << 8 | letterClass);
+        length_ = 0;
+    }
+
+    // Each run packed a byte a field, the length above the others.
+    std::vector<std::uint64_t> runs_;
+    int previous_ = kLineBreakClass;
+    int before_ = kLineBreakClass;
+    CaseContext context_ = kSentenceStart;
+    std::uint32_t length_ = 0;
+};
 
 } // namespace
 
 LostCharacters lostCharacters(const ByteReading& garbling) {
     LostCharacters lost;
-    for (std::size_t l = 0; l < kLanguageCount; ++l) {
-        std::array<std::array<double, 2>, kLetterPairClassCount> all{};
-        auto& shares = lost.shares[l];
-        for (int b = 0; b < 256; ++b) {
-            const auto byte = static_cast<unsigned char>(b);
-            const double chance = chances()[l].characters[b];
-            const LetterPairClass c = letterPairClass(byte);
-            const bool capital = caseRole(byte) == kCapitalLetter;
-            all[c][capital] += chance;
-            if (garbling[b] == kLackingByte)
-                shares[c][capital] += chance;
-        }
-        for (int c = 0; c < kLetterPairClassCount; ++c) {
-            for (int capital = 0; capital < 2; ++capital)
-                shares[c][capital] = all[c][capital] > 0 ? shares[c][capital] / all[c][capital] : 0;
-        }
+    for (int b = 0; b < 256; ++b) {
+        if (garbling[b] != kLackingByte)
+            continue;
+        const auto byte = static_cast<unsigned char>(b);
+        const LetterPairClass c = letterPairClass(byte);
+        const bool capital = caseRole(byte) == kCapitalLetter;
+        for (std::size_t l = 0; l < kLanguageCount; ++l)
+            lost.shares[l][c][capital] +=
+                chances()[l].characters[b] / chances()[l].classes[c][capital];
     }
     return lost;
 }
@@ -448,25 +501,12 @@ ContextScores contextScores(const Reading& reading, std::string_view bytes,
     CaseContext context = kSentenceStart;
     int wordStart = -1;
     RunCounter runs;
-    // The runs of lost characters: the context of their first, the classes around them and
-    // their lengths, a byte each and the length above them.
-    std::vector<std::uint64_t> lostRuns;
-    int previousClass = kLineBreakClass;
-    CaseContext runContext = context;
-    int beforeRun = previousClass;
-    std::uint32_t lostRun = 0;
+    LostRunCounter lostRuns;
     forEachSymbol(bytes, [&](int symbol) {
         const CaseRole role = reading.roles[symbol];
         const LetterPairClass letterClass = reading.classes[symbol];
-        if (symbol == kLostCharacter && lost != nullptr && lostRun++ == 0) {
-            runContext = context;
-            beforeRun = previousClass;
-        } else if (symbol != kLostCharacter && lostRun > 0) {
-            lostRuns.push_back(std::uint64_t{lostRun} << 24 | std::uint64_t{runContext} << 16 |
-                               static_cast<std::uint64_t>(beforeRun) << 8 | letterClass);
-            lostRun = 0;
-        }
-        previousClass = letterClass;
+        if (lost != nullptr)
+            lostRuns.add(symbol, letterClass, context);
         runs.add(letterClass, wordStart >= 0);
         if (wordStart >= 0)
             ++afterWordStarts[static_cast<std::size_t>(wordStart * kLetterPairClassCount +
@@ -477,7 +517,7 @@ ContextScores contextScores(const Reading& reading, std::string_view bytes,
         context = nextCaseContext(context, role);
     });
     runs.endWord();
-    const auto lostRunCounts = counted(std::move(lostRuns));
+    const auto lostRunCounts = std::move(lostRuns).counts();
     ContextScores scores{};
     for (std::size_t l = 0; l < kLanguageCount; ++l) {
         const LanguageModel& model = kLanguageModels[l];
@@ -500,10 +540,7 @@ ContextScores contextScores(const Reading& reading, std::string_view bytes,
             continue;
         LostRunScorer scorer(lost, l);
         for (const auto& [key, count] : lostRunCounts) {
-            const auto length = static_cast<std::uint32_t>(key >> 24);
-            const auto where = static_cast<CaseContext>(key >> 16 & 0xFF);
-            const int previous = static_cast<int>(key >> 8 & 0xFF);
-            const int next = static_cast<int>(key & 0xFF);
+            const auto [where, previous, length, next] = LostRunCounter::runOf(key);
             scores.letters[l] += count * (scorer.score(previous, length, next, where) -
                                           scorer.bound(previous, length, next));
         }
