@@ -25,7 +25,8 @@ constexpr double kDetectorMargin = 1.0;
 // first is rarer than the first alone, a save as UTF-8 rarer than a text shown wrong. A
 // page step costs 2.5, chosen with the words on the bench's samples it does not measure: as
 // many answers there are wrong as at 3 (72 of 75711), 11 rather than 14 of them Windows-1251
-// shown as MacCyrillic and saved.
+// shown as MacCyrillic and saved; since a lost "?" reads as what its chain loses, 101 of
+// 45958 at 2 and at 2.5, 103 at 3.
 constexpr double kReverseStepPrior = -2.5;
 constexpr double kUtf8StepPrior = -3;
 // A character the page of a UTF-8 step lacks cannot have come from a save of text shown
