@@ -307,7 +307,7 @@ class LostRunScorer {
     [[nodiscard]] double score(int previous, std::uint32_t length, int next,
                                std::optional<CaseContext> context) {
         const ClassWeights& first = context ? firstWeights(*context) : rest_;
-        const Following& following = after(length, next);
+        const Following following = after(length, next);
         // In four sums that do not wait on each other.
         std::array<double, 4> sums{};
         for (int c = 0; c < kLetterPairClassCount; ++c)
@@ -338,9 +338,28 @@ class LostRunScorer {
         double scale = 0;
     };
 
-    const Following& after(std::uint32_t length, int next) {
+    // Past a few characters the chances settle into one shape that each further character
+    // scales alike, so a run longer than those worked out takes the last, scaled on: a text of
+    // nothing but "?" costs no more than a short one.
+    static constexpr std::size_t kMostWorkedOut = 64;
+
+    [[nodiscard]] static bool settled(const std::vector<Following>& byLength) {
+        if (byLength.size() >= kMostWorkedOut)
+            return true;
+        if (byLength.size() < 2)
+            return false;
+        const ClassWeights& last = byLength.back().chances;
+        const ClassWeights& before = byLength[byLength.size() - 2].chances;
+        for (int c = 0; c < kLetterPairClassCount; ++c) {
+            if (std::abs(last[c] - before[c]) > 1e-12)
+                return false;
+        }
+        return true;
+    }
+
+    [[nodiscard]] Following after(std::uint32_t length, int next) {
         std::vector<Following>& byLength = after_[next];
-        while (byLength.size() < length) {
+        while (byLength.size() < length && !settled(byLength)) {
             Following& f = byLength.emplace_back();
             if (byLength.size() == 1) {
                 for (int c = 0; c < kLetterPairClassCount; ++c)
@@ -359,7 +378,12 @@ class LostRunScorer {
                 f.scale = shorter.scale + std::log(largest);
             }
         }
-        return byLength[length - 1];
+        if (length <= byLength.size())
+            return byLength[length - 1];
+        Following longer = byLength.back();
+        const double growth = longer.scale - byLength[byLength.size() - 2].scale;
+        longer.scale += static_cast<double>(length - byLength.size()) * growth;
+        return longer;
     }
 
     const ClassWeights& firstWeights(CaseContext context) {

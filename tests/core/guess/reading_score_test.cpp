@@ -75,3 +75,20 @@ TEST(ReadingScore, ALostCharacterScoresAsWhatTheSaveLosesWithinTheBoundOfThePair
         }
     }
 }
+
+TEST(ReadingScore, EachFurtherLostCharacterOfALongRunScoresAlike) {
+    // A text of nothing but "?" is scored as fast as a short one and as it would be one
+    // character at a time.
+    const Reading reading = readingOf(repairOf("CP866"));
+    const LostCharacters lost = lostCharacters(savedAfterShownAs("CP866"));
+    const auto total = [&](std::size_t run) {
+        const std::string bytes = encoded("в", "WINDOWS-1251") + std::string(run, '?') +
+                                  encoded("о", "WINDOWS-1251");
+        const LanguageScores pairs = pairScores(reading, BytePairs(bytes), &lost);
+        const ContextScores context = contextScores(reading, bytes, &lost);
+        return pairs[0] + context.letters[0];
+    };
+    const double perCharacter = (total(200) - total(100)) / 100;
+    EXPECT_LT(perCharacter, 0);
+    EXPECT_NEAR((total(200'000) - total(100'000)) / 100'000, perCharacter, 1e-9);
+}
