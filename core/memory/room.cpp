@@ -114,7 +114,9 @@ void mapAhead(char* data, std::size_t bytes) {
     if (bytes < kBytesPerPart)
         return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto [first, end] = wholePages(data, bytes);
+    const auto [start, end] = wholePages(data, bytes);
+    // A copy, for the lambda: clang before 16 cannot capture a structured binding.
+    const std::uintptr_t first = start;
     const std::size_t pages = (end - first) / page;
     const std::size_t parts = partsWorthRunning(bytes, kBytesPerPart, kMostParts);
     runInParts(parts, [first, page, pages, parts](std::size_t part) {
