@@ -1,5 +1,6 @@
 #include "core/guess/codepage_guess.hpp"
 
+#include "core/guess/lost_runs.hpp"
 #include "core/guess/reading_score.hpp"
 #include "core/table/codepage.hpp"
 

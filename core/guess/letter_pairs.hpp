@@ -73,6 +73,7 @@ enum CaseRole : unsigned char {
 [[nodiscard]] bool startsWord(CaseContext context);
 
 // The statistics of one language, each score 8 times the natural logarithm of a chance.
+inline constexpr double kNatsPerUnit = 1.0 / 8;
 struct LanguageModel {
     std::string_view name; // in English, as the bench reports it
     // That class `next` follows class `previous`: pairs[previous][next], never above 0.

@@ -1,9 +1,9 @@
 #include "core/guess/reading_score.hpp"
 
 #include "core/guess/letter_runs.hpp"
+#include "core/guess/lost_runs.hpp"
 #include "core/guess/word_chances.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -13,9 +13,6 @@
 
 namespace vexlora {
 namespace {
-
-// The tables hold 8 times the natural logarithm.
-constexpr double kNatsPerUnit = 1.0 / 8;
 
 // What four letters in a row that real text lacks cost, in nats. A cost, never a gain, so
 // that the letter pairs with it still bound a reading's score from above; 3 and 4, tried on
@@ -161,19 +158,6 @@ template <class Visit> void forEachSymbol(std::string_view bytes, Visit&& visit)
     }
 }
 
-// Counts equal keys.
-[[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint32_t>>
-counted(std::vector<std::uint64_t> keys) {
-    std::sort(keys.begin(), keys.end());
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> counts;
-    for (const std::uint64_t key : keys) {
-        if (counts.empty() || counts.back().first != key)
-            counts.emplace_back(key, 0);
-        ++counts.back().second;
-    }
-    return counts;
-}
-
 } // namespace
 
 Reading readingOf(const ByteReading& bytes) {
@@ -232,248 +216,10 @@ BytePairs::BytePairs(std::string_view bytes) {
                 pairs_.push_back({static_cast<std::int16_t>(a), static_cast<std::int16_t>(b), n});
         }
     }
-    for (const auto& [key, n] : counted(std::move(runs)))
+    for (const auto& [key, n] : countedKeys(std::move(runs)))
         lostRuns_.push_back({static_cast<std::int16_t>((key >> 9 & 0x1FF) - 1),
                              static_cast<std::int16_t>(key & 0x1FF),
                              static_cast<std::uint32_t>(key >> 18), n});
-}
-
-namespace {
-
-// The chances the scores stand for, of each language.
-struct Chances {
-    using Square = std::array<std::array<double, kLetterPairClassCount>, kLetterPairClassCount>;
-    Square pairs;
-    Square followed; // followed[b][a] = pairs[a][b]
-    std::array<double, 256> characters;
-    // How common each class is, its small letters (or all its characters) and its capitals.
-    std::array<std::array<double, 2>, kLetterPairClassCount> classes;
-    // The logarithm of the largest sum of a row of `pairs`, 1 but for the rounding.
-    double largestRow = 0;
-};
-
-[[nodiscard]] const std::array<Chances, kLanguageCount>& chances() {
-    static const auto all = [] {
-        std::array<Chances, kLanguageCount> c{};
-        for (std::size_t l = 0; l < kLanguageCount; ++l) {
-            const LanguageModel& model = kLanguageModels[l];
-            double largest = 0;
-            for (int a = 0; a < kLetterPairClassCount; ++a) {
-                double row = 0;
-                for (int b = 0; b < kLetterPairClassCount; ++b)
-                    row += c[l].followed[b][a] = c[l].pairs[a][b] =
-                        std::exp(model.pairs[a][b] * kNatsPerUnit);
-                largest = std::max(largest, row);
-            }
-            c[l].largestRow = std::log(largest);
-            for (int b = 0; b < 256; ++b) {
-                const auto byte = static_cast<unsigned char>(b);
-                c[l].characters[b] = std::exp(model.characters[b] * kNatsPerUnit);
-                c[l].classes[letterPairClass(byte)][caseRole(byte) == kCapitalLetter] +=
-                    c[l].characters[b];
-            }
-        }
-        return c;
-    }();
-    return all;
-}
-
-// How a lost character may read: each class weighted by how often it is lost.
-using ClassWeights = std::array<double, kLetterPairClassCount>;
-
-// Scores runs of lost characters in one language, summed over every way a run may read:
-// with no `lost`, as characters Windows-1251 lacks only; with `lost`, as those or as any
-// characters the saves lose, a letter as often as they lose it in its case.
-class LostRunScorer {
-  public:
-    LostRunScorer(const LostCharacters* lost, std::size_t language)
-        : lost_(lost), language_(language), chances_(chances()[language]) {
-        if (lost != nullptr) {
-            for (int c = 0; c < kLetterPairClassCount; ++c) {
-                const auto [small, capital] = lost->shares[language][c];
-                rest_[c] = std::max(small, capital);
-            }
-        }
-        rest_[kLackingClass] = 1;
-        for (int c = 0; c < kLetterPairClassCount; ++c) {
-            if (rest_[c] > 0)
-                states_.push_back(c);
-        }
-    }
-
-    // `length` lost characters between classes `previous` and `next`. The case of the
-    // first weighs as the chance of a capital in `context` says; with no context, and for
-    // the others, as the case the saves lose more of, which no context can outweigh.
-    [[nodiscard]] double score(int previous, std::uint32_t length, int next,
-                               std::optional<CaseContext> context) {
-        const ClassWeights& first = context ? firstWeights(*context) : rest_;
-        const Following following = after(length, next);
-        // In four sums that do not wait on each other.
-        std::array<double, 4> sums{};
-        for (int c = 0; c < kLetterPairClassCount; ++c)
-            sums[c % 4] += chances_.pairs[previous][c] * first[c] * following.chances[c];
-        return std::log(sums[0] + sums[1] + sums[2] + sums[3]) + following.scale;
-    }
-
-    // What score() gives at most, whatever the context: for one character, or with no
-    // `lost`, the same; for more the others taken as any characters at all but the last,
-    // which is taken as the likeliest before `next`. Far cheaper than the score of a run, for
-    // readings the pairs rule out.
-    [[nodiscard]] double bound(int previous, std::uint32_t length, int next) {
-        if (length == 1 || lost_ == nullptr)
-            return score(previous, length, next, std::nullopt);
-        double first = 0, last = 0;
-        for (const int c : states_) {
-            first += chances_.pairs[previous][c] * rest_[c];
-            last = std::max(last, rest_[c] * chances_.pairs[c][next]);
-        }
-        return std::log(first) + (length - 1) * chances_.largestRow + std::log(last);
-    }
-
-  private:
-    // For each class of a run's first character, the chance of the rest of the run and the
-    // class after it, over exp(scale), lest a long run fall below what a double holds.
-    struct Following {
-        ClassWeights chances{};
-        double scale = 0;
-    };
-
-    // Past a few characters the chances settle into one shape that each further character
-    // scales alike, so a run longer than those worked out takes the last, scaled on: a text of
-    // nothing but "?" costs no more than a short one.
-    static constexpr std::size_t kMostWorkedOut = 64;
-
-    [[nodiscard]] static bool settled(const std::vector<Following>& byLength) {
-        if (byLength.size() >= kMostWorkedOut)
-            return true;
-        if (byLength.size() < 2)
-            return false;
-        const ClassWeights& last = byLength.back().chances;
-        const ClassWeights& before = byLength[byLength.size() - 2].chances;
-        for (int c = 0; c < kLetterPairClassCount; ++c) {
-            if (std::abs(last[c] - before[c]) > 1e-12)
-                return false;
-        }
-        return true;
-    }
-
-    [[nodiscard]] Following after(std::uint32_t length, int next) {
-        std::vector<Following>& byLength = after_[next];
-        while (byLength.size() < length && !settled(byLength)) {
-            Following& f = byLength.emplace_back();
-            if (byLength.size() == 1) {
-                for (int c = 0; c < kLetterPairClassCount; ++c)
-                    f.chances[c] = chances_.pairs[c][next];
-            } else {
-                const Following& shorter = byLength[byLength.size() - 2];
-                // Over every class, so that the loop runs on vectors.
-                for (const int d : states_) {
-                    const double carried = rest_[d] * shorter.chances[d];
-                    for (int c = 0; c < kLetterPairClassCount; ++c)
-                        f.chances[c] += chances_.followed[d][c] * carried;
-                }
-                const double largest = *std::max_element(f.chances.begin(), f.chances.end());
-                for (double& chance : f.chances)
-                    chance /= largest;
-                f.scale = shorter.scale + std::log(largest);
-            }
-        }
-        if (length <= byLength.size())
-            return byLength[length - 1];
-        Following longer = byLength.back();
-        const double growth = longer.scale - byLength[byLength.size() - 2].scale;
-        longer.scale += static_cast<double>(length - byLength.size()) * growth;
-        return longer;
-    }
-
-    const ClassWeights& firstWeights(CaseContext context) {
-        std::optional<ClassWeights>& weights = first_[context];
-        if (!weights) {
-            const auto& cases = kLanguageModels[language_].cases[context];
-            const double small = std::exp(cases[0] * kNatsPerUnit);
-            const double big = std::exp(cases[1] * kNatsPerUnit);
-            const double capital = big / (small + big);
-            weights = rest_;
-            for (int c = 0; c < kLetterClassCount && lost_ != nullptr; ++c) {
-                const auto [smallShare, capitalShare] = lost_->shares[language_][c];
-                (*weights)[c] = (1 - capital) * smallShare + capital * capitalShare;
-            }
-        }
-        return *weights;
-    }
-
-    const LostCharacters* lost_;
-    std::size_t language_;
-    const Chances& chances_;
-    ClassWeights rest_{};
-    std::vector<int> states_;
-    std::array<std::vector<Following>, kLetterPairClassCount> after_;
-    std::array<std::optional<ClassWeights>, kCaseContextCount> first_;
-};
-
-// The runs of lost characters of a text as a walk meets them, by the case context of the
-// first, the classes on either side and the length.
-class LostRunCounter {
-  public:
-    struct Run {
-        CaseContext context;
-        int previous;
-        std::uint32_t length;
-        int next;
-    };
-    // The symbol of class `letterClass` in `context`.
-    void add(int symbol, LetterPairClass letterClass, CaseContext context) {
-        if (symbol == kLostCharacter || length_ > 0) [[unlikely]]
-            note(symbol, letterClass, context);
-        previous_ = letterClass;
-    }
-    // Each run once, as runOf reads it, with its count.
-    [[nodiscard]] std::vector<std::pair<std::uint64_t, std::uint32_t>> counts() && {
-        return counted(std::move(runs_));
-    }
-    [[nodiscard]] static Run runOf(std::uint64_t key) {
-        return {static_cast<CaseContext>(key >> 16 & 0xFF), static_cast<int>(key >> 8 & 0xFF),
-                static_cast<std::uint32_t>(key >> 24), static_cast<int>(key & 0xFF)};
-    }
-
-  private:
-    // Out of the walk's way, which it seldom enters.
-    [[gnu::noinline]] void note(int symbol, LetterPairClass letterClass, CaseContext context) {
-        if (symbol == kLostCharacter) {
-            if (length_++ == 0) {
-                context_ = context;
-                before_ = previous_;
-            }
-            return;
-        }
-        runs_.push_back(std::uint64_t{length_} << 24 | std::uint64_t{context_} << 16 |
-                        static_cast<std::uint64_t>(before_) << 8 | letterClass);
-        length_ = 0;
-    }
-
-    // Each run packed a byte a field, the length above the others.
-    std::vector<std::uint64_t> runs_;
-    int previous_ = kLineBreakClass;
-    int before_ = kLineBreakClass;
-    CaseContext context_ = kSentenceStart;
-    std::uint32_t length_ = 0;
-};
-
-} // namespace
-
-LostCharacters lostCharacters(const ByteReading& garbling) {
-    LostCharacters lost;
-    for (int b = 0; b < 256; ++b) {
-        if (garbling[b] != kLackingByte)
-            continue;
-        const auto byte = static_cast<unsigned char>(b);
-        const LetterPairClass c = letterPairClass(byte);
-        const bool capital = caseRole(byte) == kCapitalLetter;
-        for (std::size_t l = 0; l < kLanguageCount; ++l)
-            lost.shares[l][c][capital] +=
-                chances()[l].characters[b] / chances()[l].classes[c][capital];
-    }
-    return lost;
 }
 
 LanguageScores pairScores(const Reading& reading, const BytePairs& pairs,

@@ -69,16 +69,8 @@ class BytePairs {
 // Scores in nats, one for each language of kLanguageModels.
 using LanguageScores = std::array<double, kLanguageCount>;
 
-// What saves in Windows-1251 of text shown as other pages lose: the bytes that `garbling`,
-// the chain of those mistakes, turns into characters Windows-1251 lacks. A "?" they put may
-// be any of those, as well as the character Windows-1251 lacks that it is otherwise taken
-// for.
-struct LostCharacters {
-    // shares[language][class]: the share of the class's small letters (or of its
-    // characters, for a class of no letters) that the saves lose, and of its capitals.
-    std::array<std::array<std::array<double, 2>, kLetterPairClassCount>, kLanguageCount> shares{};
-};
-[[nodiscard]] LostCharacters lostCharacters(const ByteReading& garbling);
+// What the saves of a chain lose (core/guess/lost_runs.hpp).
+struct LostCharacters;
 
 // The letter pairs and symbols of a text, from its byte pairs; a run of kLostCharacter as
 // characters Windows-1251 lacks or, with `lost`, as any of the characters lost too. With

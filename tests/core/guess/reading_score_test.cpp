@@ -1,6 +1,7 @@
 // How the scores read the "?" that a save put for a character the page it was shown in
 // lacks: what the guess leaves out of the running relies on these holding.
 
+#include "core/guess/lost_runs.hpp"
 #include "core/guess/reading_score.hpp"
 
 #include "core/table/codepage.hpp"
