@@ -55,17 +55,6 @@ struct PageTables {
     ByteReading reverse;
 };
 
-[[nodiscard]] ByteReading readingOfTable(const SubstitutionTable& table) {
-    ByteReading reading{};
-    for (int b = 1; b < 256; ++b) {
-        const TableEntry& entry = table.entries[b];
-        const auto byte = static_cast<unsigned char>(entry[0]);
-        // "?" from any other byte stands for a character Windows-1251 lacks.
-        reading[b] = byte == '?' && b != '?' ? kLackingByte : byte;
-    }
-    return reading;
-}
-
 // The pages other than Windows-1251, whose tables are the repairs.
 [[nodiscard]] const std::vector<PageTables>& pageTables() {
     static const std::vector<PageTables> all = [] {

@@ -160,6 +160,15 @@ template <class Visit> void forEachSymbol(std::string_view bytes, Visit&& visit)
 
 } // namespace
 
+ByteReading readingOfTable(const SubstitutionTable& table) {
+    ByteReading reading{};
+    for (int b = 1; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(table.entries[b][0]);
+        reading[b] = byte == '?' && b != '?' ? kLackingByte : byte;
+    }
+    return reading;
+}
+
 Reading readingOf(const ByteReading& bytes) {
     Reading reading;
     for (int b = 0; b < 256; ++b) {

@@ -4,6 +4,7 @@
 // kFourLetterRuns, and the words, by kWordChances.
 
 #include "core/guess/letter_pairs.hpp"
+#include "core/table/table.hpp"
 
 #include <array>
 #include <cstdint>
@@ -19,6 +20,10 @@ inline constexpr std::int16_t kLackingByte = -1;
 // The byte Windows-1251 leaves without a character: read as it, a byte stands for a
 // character Windows-1251 lacks too.
 inline constexpr unsigned char kNoCharacterByte = 0x98;
+
+// How a table of one byte an entry reads each byte, as a code-page set or its reverse:
+// "?" for any byte but "?" stands for a character Windows-1251 lacks.
+[[nodiscard]] ByteReading readingOfTable(const SubstitutionTable& table);
 
 // What the scores take a byte of the text for: the byte itself, or kLostCharacter for a "?"
 // that a save in a page lacking a character put in its place. A "?" is a question mark only

@@ -21,21 +21,11 @@ namespace {
 // What reading the page as Windows-1251 gives each byte: the save of Windows-1251 text
 // shown as that page.
 ByteReading savedAfterShownAs(const char* page) {
-    const SubstitutionTable table = *codePageTable(page);
-    ByteReading reading{};
-    for (int b = 0; b < 256; ++b) {
-        const auto saved = static_cast<unsigned char>(table.entries[b][0]);
-        reading[b] = saved == '?' && b != '?' ? kLackingByte : saved;
-    }
-    return reading;
+    return readingOfTable(*codePageTable(page));
 }
 
 ByteReading repairOf(const char* page) {
-    const SubstitutionTable table = *reverseCodePageTable(page);
-    ByteReading reading{};
-    for (int b = 0; b < 256; ++b)
-        reading[b] = static_cast<unsigned char>(table.entries[b][0]);
-    return reading;
+    return readingOfTable(*reverseCodePageTable(page));
 }
 
 } // namespace
