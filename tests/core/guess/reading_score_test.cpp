@@ -73,8 +73,8 @@ TEST(ReadingScore, EachFurtherLostCharacterOfALongRunScoresAlike) {
     const Reading reading = readingOf(repairOf("CP866"));
     const LostCharacters lost = lostCharacters(savedAfterShownAs("CP866"));
     const auto total = [&](std::size_t run) {
-        const std::string bytes = encoded("в", "WINDOWS-1251") + std::string(run, '?') +
-                                  encoded("о", "WINDOWS-1251");
+        const std::string bytes =
+            encoded("в", "WINDOWS-1251") + std::string(run, '?') + encoded("о", "WINDOWS-1251");
         const LanguageScores pairs = pairScores(reading, BytePairs(bytes), &lost);
         const ContextScores context = contextScores(reading, bytes, &lost);
         return pairs[0] + context.letters[0];
